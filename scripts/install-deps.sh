@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# Brings every Debian package that the build, the tests, the benchmarks and the demo need.
+# Idempotent: asks apt only for what is missing.
+set -euo pipefail
+
+packages=(
+    # build
+    cmake ninja-build g++ clang libclang-rt-14-dev clang-format python3
+    g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 mingw-w64-x86-64-dev
+    libboost-dev
+    # tests and benchmarks
+    googletest libgtest-dev libbenchmark-dev libharfbuzz-dev
+    # Windows tests and the development host
+    wine64 xvfb xauth x11-utils imagemagick
+    # fonts with 'cmap' format 14 tables
+    fonts-ipamj-mincho fonts-hanazono fonts-noto-cjk
+)
+
+missing=()
+for p in "${packages[@]}"; do
+    if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
+        missing+=("$p")
+    fi
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+echo "installing: ${missing[*]}"
+sudo=()
+[ "$(id -u)" -eq 0 ] || sudo=(sudo)
+export DEBIAN_FRONTEND=noninteractive
+"${sudo[@]}" apt-get update -qq
+"${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"

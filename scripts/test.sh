@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# Every test: installs what is missing, builds the native, sanitizer and Windows configurations
+# and runs all their tests (the Windows ones under Wine, headless when there is no display).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/install-deps.sh
+
+status=0
+run_preset() {
+    local preset=$1
+    echo "=== $preset"
+    cmake --preset "$preset" >/dev/null &&
+        cmake --build --preset "$preset" -j "$(nproc)" &&
+        ctest --preset "$preset" -j "$(nproc)" || status=1
+}
+
+run_preset native
+run_preset sanitize
+
+prefix=build/windows/wineprefix
+echo "=== windows"
+if cmake --preset windows >/dev/null && cmake --build --preset windows -j "$(nproc)"; then
+    scripts/wine-session.sh start "$prefix"
+    trap 'scripts/wine-session.sh stop "$prefix"' EXIT
+    ctest --preset windows -j "$(nproc)" || status=1
+else
+    status=1
+fi
+exit $status
