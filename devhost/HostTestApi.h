@@ -1,0 +1,166 @@
+// The development host as the Windows tests drive it: a real host with main windows, a text view,
+// the plug-in's exports, the host messages, the settings store and a log of everything that crossed
+// between host and plug-in. Tests link the library glyphwell_devhost_lib.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace devhost {
+
+struct HostOptions {
+    // Answer of HOSTMSG_GET_VERSION (0x0828).
+    UINT version = 11000;
+    // Each main window runs its own thread with its own message loop.
+    bool threadPerWindow = false;
+    // Registry key under HKEY_CURRENT_USER that holds the settings store; a test passes a fresh
+    // one and the host deletes nothing else. Empty: the host's default "Software\GlyphwellDevHost".
+    std::wstring storeRoot;
+    // Whether the host answers HOSTMSG_GET_ACCELERATORS at a bar's dialog window.
+    bool answerAccelerators = true;
+    // Non-zero answer of HOSTMSG_QUERY_STATE.
+    LRESULT queryState = 0;
+};
+
+// One host message received from the plug-in, in arrival order.
+struct LoggedMessage {
+    HWND target = nullptr; // the window it was sent to
+    UINT message = 0;
+    WPARAM wParam = 0;
+    LPARAM lParam = 0;
+    LRESULT result = 0;
+    // The record decoded for assertions, e.g. L"read key=7fffff30 subkey=Glyphwell name=TargetMode
+    // type=4 size=4". Empty for messages without a record.
+    std::wstring detail;
+    // False when a record's size field did not match what the host expects.
+    bool recordValid = true;
+};
+
+// One event that the host passed to OnEvents, in order.
+struct LoggedEvent {
+    HWND view = nullptr;
+    UINT event = 0;
+    LPARAM lParam = 0;
+};
+
+// A custom bar that the host docks for the plug-in.
+struct BarInfo {
+    UINT id = 0;
+    HWND container = nullptr;
+    HWND dialog = nullptr;
+    std::wstring title;
+    int side = 0; // 0 left, 1 top, 2 right, 3 bottom
+};
+
+class Host {
+public:
+    explicit Host(const HostOptions& options = {});
+    ~Host(); // unloads the plug-in (event 0x800) if loaded, closes every window
+    Host(const Host&) = delete;
+    Host& operator=(const Host&) = delete;
+
+    // Plug-in. LoadPlugin sends event 0x400 through a hidden loader window's view; error gets one
+    // line saying what is wrong (missing, not a 64-bit DLL, which export is absent).
+    bool LoadPlugin(const std::wstring& dllPath, std::wstring* error = nullptr);
+    void UnloadPlugin(); // event 0x800, then FreeLibrary
+    bool PluginLoaded() const;
+
+    // Main windows ("EmEditorMainFrame3" with one "EmEditorView" child). Creation sends 0x10000,
+    // destruction 0x20000, when a plug-in is loaded.
+    HWND CreateMainWindow();
+    void DestroyMainWindow(HWND main);
+    std::vector<HWND> MainWindows() const;
+    HWND ViewOf(HWND main) const;
+
+    // The document of a main window (UTF-16, lines separated by "\n").
+    void SetText(HWND main, const std::wstring& text);
+    std::wstring Text(HWND main) const;
+    // Caret and selection in UTF-16 columns; anchor == caret means no selection.
+    void SetCaret(HWND main, int64_t line, int64_t column);
+    void SetSelection(HWND main, int64_t anchorLine, int64_t anchorColumn, int64_t caretLine,
+                      int64_t caretColumn);
+    void Caret(HWND main, int64_t* line, int64_t* column) const;
+
+    // Exports, called on the window's thread with its view as the host would.
+    void SendEvent(HWND main, UINT event, LPARAM lParam = 0);
+    void OnCommand(HWND main);
+    BOOL QueryStatus(HWND main, BOOL* checked);
+    LRESULT PlugInProc(HWND main, UINT code, WPARAM wParam, LPARAM lParam);
+    UINT GetMenuTextID();
+    UINT GetStatusMessageID();
+    UINT GetBitmapID();
+    // The host's commands as its menu would run them (WM_COMMAND to the main window), e.g. the
+    // watched ranges 4736..4799 and 8704..8724, or 4409, 4124, 4125.
+    void RunHostCommand(HWND main, UINT commandId);
+
+    // Custom bars of a main window, as docked now.
+    std::vector<BarInfo> Bars(HWND main) const;
+    // The user clicks a bar's close button: the host closes it and sends event 0x400000.
+    void CloseBarByUser(HWND main, UINT barId, bool openAtStartup);
+
+    // Settings store, addressed as HOSTMSG_READ_PROFILE / HOSTMSG_WRITE_PROFILE address it.
+    void StoreWriteDword(DWORD key, const std::wstring& subkey, const std::wstring& name,
+                         DWORD value);
+    void StoreWriteString(DWORD key, const std::wstring& subkey, const std::wstring& name,
+                          const std::wstring& value);
+    void StoreWriteBinary(DWORD key, const std::wstring& subkey, const std::wstring& name,
+                          const std::vector<uint8_t>& value);
+    bool StoreReadDword(DWORD key, const std::wstring& subkey, const std::wstring& name,
+                        DWORD* value) const;
+    bool StoreReadString(DWORD key, const std::wstring& subkey, const std::wstring& name,
+                         std::wstring* value) const;
+    bool StoreSubkeyExists(DWORD key, const std::wstring& subkey) const;
+    void StoreDeleteSubkey(DWORD key, const std::wstring& subkey);
+
+    // Log of host messages and events since the last ClearLog.
+    std::vector<LoggedMessage> Messages() const;
+    std::vector<LoggedEvent> Events() const;
+    void ClearLog();
+
+    // Runs posted messages of the calling thread (and of window threads) until idle.
+    void Pump();
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> m_impl;
+};
+
+// A modal window that appeared (message box or dialog), as the answerer saw it.
+struct SeenModal {
+    std::wstring caption;
+    std::wstring text;   // a message box's text
+    UINT icon = 0;       // MB_ICONERROR, MB_ICONWARNING, ... as recognised from the box
+    std::vector<std::wstring> buttons;
+    bool answered = false; // a rule matched
+};
+
+// Answers message boxes and modal dialogs by what they show, from a thread of its own, so that no
+// test hangs. A box that no rule matches is closed (IDCANCEL, or the only button) and recorded
+// with answered = false.
+class ModalAnswerer {
+public:
+    ModalAnswerer();
+    ~ModalAnswerer();
+    ModalAnswerer(const ModalAnswerer&) = delete;
+    ModalAnswerer& operator=(const ModalAnswerer&) = delete;
+
+    // When a modal whose caption equals caption and whose text contains textPart appears, press the
+    // button with this id (IDYES, IDNO, IDOK, ...). An empty textPart matches any text.
+    void Answer(const std::wstring& caption, const std::wstring& textPart, int buttonId);
+    // A custom action for dialogs: called with the dialog window on the answerer's thread.
+    void Handle(const std::wstring& caption, std::function<void(HWND dialog)> action);
+    std::vector<SeenModal> Seen() const;
+    // Waits until count modals were seen or the time runs out; false on time-out.
+    bool WaitForSeen(size_t count, DWORD timeoutMs) const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> m_impl;
+};
+
+} // namespace devhost
