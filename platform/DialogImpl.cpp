@@ -1,0 +1,112 @@
+#include "platform/DialogImpl.h"
+
+namespace glyphwell::platform {
+
+namespace {
+
+// Messages whose answer a dialog procedure returns itself instead of through DWLP_MSGRESULT.
+bool AnswersDirectly(UINT message) {
+    switch (message) {
+    case WM_INITDIALOG:
+    case WM_CTLCOLORMSGBOX:
+    case WM_CTLCOLOREDIT:
+    case WM_CTLCOLORLISTBOX:
+    case WM_CTLCOLORBTN:
+    case WM_CTLCOLORDLG:
+    case WM_CTLCOLORSCROLLBAR:
+    case WM_CTLCOLORSTATIC:
+    case WM_COMPAREITEM:
+    case WM_VKEYTOITEM:
+    case WM_CHARTOITEM:
+    case WM_QUERYDRAGICON:
+        return true;
+    default:
+        return false;
+    }
+}
+
+CDialogImpl* ObjectOf(HWND hwnd) {
+    return reinterpret_cast<CDialogImpl*>(GetWindowLongPtrW(hwnd, DWLP_USER));
+}
+
+} // namespace
+
+HWND CDialogImpl::Create(HINSTANCE module, WORD dialogId, HWND parent, LPARAM initParam) {
+    m_initParam = initParam;
+    // The object travels as the creation parameter; the dialog sees initParam instead.
+    return CreateDialogParamW(module, MAKEINTRESOURCEW(dialogId), parent, GetDialogProc(),
+                              reinterpret_cast<LPARAM>(this));
+}
+
+HWND CDialogImpl::CreateIndirect(HINSTANCE module, const DLGTEMPLATE* dialogTemplate, HWND parent,
+                                 LPARAM initParam) {
+    m_initParam = initParam;
+    return CreateDialogIndirectParamW(module, dialogTemplate, parent, GetDialogProc(),
+                                      reinterpret_cast<LPARAM>(this));
+}
+
+INT_PTR CDialogImpl::DoModal(HINSTANCE module, WORD dialogId, HWND parent, LPARAM initParam) {
+    m_initParam = initParam;
+    return DialogBoxParamW(module, MAKEINTRESOURCEW(dialogId), parent, GetDialogProc(),
+                           reinterpret_cast<LPARAM>(this));
+}
+
+INT_PTR CDialogImpl::DoModalIndirect(HINSTANCE module, const DLGTEMPLATE* dialogTemplate,
+                                     HWND parent, LPARAM initParam) {
+    m_initParam = initParam;
+    return DialogBoxIndirectParamW(module, dialogTemplate, parent, GetDialogProc(),
+                                   reinterpret_cast<LPARAM>(this));
+}
+
+BOOL CDialogImpl::DestroyWindow() {
+    return m_hWnd != nullptr && ::DestroyWindow(m_hWnd);
+}
+
+BOOL CDialogImpl::EndDialog(int result) {
+    return m_hWnd != nullptr && ::EndDialog(m_hWnd, result);
+}
+
+INT_PTR CALLBACK CDialogImpl::StartDialogProc(HWND hwnd, UINT message, WPARAM wParam,
+                                              LPARAM lParam) {
+    CDialogImpl* self = nullptr;
+    if (message == WM_INITDIALOG) {
+        self = reinterpret_cast<CDialogImpl*>(lParam);
+        SetWindowLongPtrW(hwnd, DWLP_USER, reinterpret_cast<LONG_PTR>(self));
+        self->m_hWnd = hwnd;
+        lParam = self->m_initParam;
+    } else {
+        self = ObjectOf(hwnd);
+    }
+    // Messages before WM_INITDIALOG (WM_SETFONT) get the default handling.
+    if (self == nullptr) {
+        return FALSE;
+    }
+    return self->Dispatch(hwnd, message, wParam, lParam);
+}
+
+INT_PTR CDialogImpl::Dispatch(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    LRESULT result = 0;
+    BOOL handled = FALSE;
+    // No exception may leave a window procedure; a failing handler counts as unhandled.
+    try {
+        handled = ProcessWindowMessage(hwnd, message, wParam, lParam, result, 0);
+    } catch (...) {
+        handled = FALSE;
+    }
+    if (message == WM_NCDESTROY) {
+        SetWindowLongPtrW(hwnd, DWLP_USER, 0);
+        m_hWnd = nullptr;
+        OnFinalMessage(hwnd); // may delete this object: nothing of it is used afterwards
+        return handled;
+    }
+    if (!handled) {
+        return FALSE;
+    }
+    if (AnswersDirectly(message)) {
+        return static_cast<INT_PTR>(result);
+    }
+    SetWindowLongPtrW(hwnd, DWLP_MSGRESULT, result);
+    return TRUE;
+}
+
+} // namespace glyphwell::platform

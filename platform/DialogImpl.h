@@ -1,0 +1,55 @@
+// Dialog implementation for modeless and modal dialogs from a template: one static dialog
+// procedure finds the object (stored at WM_INITDIALOG) and forwards every message to the object's
+// message map, ProcessWindowMessage.
+#pragma once
+
+#include <windows.h>
+
+namespace glyphwell::platform {
+
+class CDialogImpl {
+public:
+    CDialogImpl() = default;
+    CDialogImpl(const CDialogImpl&) = delete;
+    CDialogImpl& operator=(const CDialogImpl&) = delete;
+
+    // The message map. Returns TRUE when the message was handled; result is then the message's
+    // answer. Unhandled messages go to the default dialog handling.
+    virtual BOOL ProcessWindowMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam,
+                                      LRESULT& result, DWORD mapId) = 0;
+    // Does not destroy the window: whoever owns a modeless dialog destroys it first.
+    virtual ~CDialogImpl() = default;
+    virtual DLGPROC GetDialogProc() { return StartDialogProc; }
+    // Called after WM_NCDESTROY, when m_hWnd has been cleared.
+    virtual void OnFinalMessage(HWND) {}
+
+    // Modeless: the window, or null when creation failed. initParam reaches WM_INITDIALOG.
+    HWND Create(HINSTANCE module, WORD dialogId, HWND parent, LPARAM initParam = 0);
+    HWND CreateIndirect(HINSTANCE module, const DLGTEMPLATE* dialogTemplate, HWND parent,
+                        LPARAM initParam = 0);
+    // Modal: the result given to EndDialog, or -1 when the dialog could not be created.
+    INT_PTR DoModal(HINSTANCE module, WORD dialogId, HWND parent, LPARAM initParam = 0);
+    INT_PTR DoModalIndirect(HINSTANCE module, const DLGTEMPLATE* dialogTemplate, HWND parent,
+                            LPARAM initParam = 0);
+
+    BOOL DestroyWindow();
+    BOOL EndDialog(int result);
+
+    // The message crackers' flag: a handler clears it to pass its message on to the default
+    // handling.
+    BOOL IsMsgHandled() const { return m_handled; }
+    void SetMsgHandled(BOOL handled) { m_handled = handled; }
+
+    HWND m_hWnd = nullptr;
+
+protected:
+    static INT_PTR CALLBACK StartDialogProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+
+private:
+    INT_PTR Dispatch(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+
+    BOOL m_handled = TRUE;
+    LPARAM m_initParam = 0;
+};
+
+} // namespace glyphwell::platform

@@ -1,0 +1,208 @@
+// One owner per handle kind, each releasing its handle the one right way on every way out of a
+// scope. Copies are deleted: a copy would release twice. Reader/writer locks use the guards of
+// portable/ReaderWriterLock.h.
+#pragma once
+
+#include <windows.h>
+#include <unknwn.h>
+
+#include <utility>
+
+namespace glyphwell::platform {
+
+// A critical section that lives as long as the object: initialised at construction, deleted at
+// destruction. Its holder may enter it again.
+class CriticalSection {
+public:
+    CriticalSection() noexcept { InitializeCriticalSection(&m_section); }
+    ~CriticalSection() { DeleteCriticalSection(&m_section); }
+    CriticalSection(const CriticalSection&) = delete;
+    CriticalSection& operator=(const CriticalSection&) = delete;
+
+    void Enter() noexcept { EnterCriticalSection(&m_section); }
+    void Leave() noexcept { LeaveCriticalSection(&m_section); }
+
+private:
+    CRITICAL_SECTION m_section;
+};
+
+// Holds a critical section for its scope.
+class CriticalSectionGuard {
+public:
+    explicit CriticalSectionGuard(CriticalSection& section) noexcept : m_section(section) {
+        m_section.Enter();
+    }
+    ~CriticalSectionGuard() { m_section.Leave(); }
+    CriticalSectionGuard(const CriticalSectionGuard&) = delete;
+    CriticalSectionGuard& operator=(const CriticalSectionGuard&) = delete;
+
+private:
+    CriticalSection& m_section;
+};
+
+// A window's device context from GetDC, given back with ReleaseDC.
+class ScopedGetDC {
+public:
+    explicit ScopedGetDC(HWND hwnd) noexcept : m_hwnd(hwnd), m_dc(GetDC(hwnd)) {}
+    ~ScopedGetDC() {
+        if (m_dc != nullptr) {
+            ReleaseDC(m_hwnd, m_dc);
+        }
+    }
+    ScopedGetDC(const ScopedGetDC&) = delete;
+    ScopedGetDC& operator=(const ScopedGetDC&) = delete;
+
+    HDC Get() const noexcept { return m_dc; }
+
+private:
+    HWND m_hwnd;
+    HDC m_dc;
+};
+
+// A memory device context from CreateCompatibleDC, freed with DeleteDC (never DeleteObject).
+class ScopedMemoryDC {
+public:
+    explicit ScopedMemoryDC(HDC compatibleWith) noexcept
+        : m_dc(CreateCompatibleDC(compatibleWith)) {}
+    ~ScopedMemoryDC() {
+        if (m_dc != nullptr) {
+            DeleteDC(m_dc);
+        }
+    }
+    ScopedMemoryDC(const ScopedMemoryDC&) = delete;
+    ScopedMemoryDC& operator=(const ScopedMemoryDC&) = delete;
+
+    HDC Get() const noexcept { return m_dc; }
+
+private:
+    HDC m_dc;
+};
+
+// A GDI object (font, bitmap, brush, pen, region) freed with DeleteObject.
+template <class Handle>
+class ScopedGdiObject {
+public:
+    ScopedGdiObject() noexcept = default;
+    explicit ScopedGdiObject(Handle handle) noexcept : m_handle(handle) {}
+    ~ScopedGdiObject() { Reset(); }
+    ScopedGdiObject(const ScopedGdiObject&) = delete;
+    ScopedGdiObject& operator=(const ScopedGdiObject&) = delete;
+
+    Handle Get() const noexcept { return m_handle; }
+    // Gives the handle away; the caller frees it.
+    Handle Release() noexcept { return std::exchange(m_handle, nullptr); }
+    void Reset(Handle handle = nullptr) noexcept {
+        if (m_handle != nullptr) {
+            DeleteObject(m_handle);
+        }
+        m_handle = handle;
+    }
+
+private:
+    Handle m_handle = nullptr;
+};
+
+using ScopedFont = ScopedGdiObject<HFONT>;
+using ScopedBitmap = ScopedGdiObject<HBITMAP>;
+
+// Selects an object into a device context and puts the previous one back at scope exit, so that
+// the object can be deleted afterwards.
+class ScopedSelectObject {
+public:
+    ScopedSelectObject(HDC dc, HGDIOBJ object) noexcept
+        : m_dc(dc), m_previous(SelectObject(dc, object)) {}
+    ~ScopedSelectObject() {
+        if (m_previous != nullptr && m_previous != GdiError()) {
+            SelectObject(m_dc, m_previous);
+        }
+    }
+    ScopedSelectObject(const ScopedSelectObject&) = delete;
+    ScopedSelectObject& operator=(const ScopedSelectObject&) = delete;
+
+    bool Succeeded() const noexcept { return m_previous != nullptr && m_previous != GdiError(); }
+
+private:
+    // HGDI_ERROR, without the macro's sign-changing cast.
+    static HGDIOBJ GdiError() noexcept {
+        return reinterpret_cast<HGDIOBJ>(static_cast<INT_PTR>(-1));
+    }
+
+    HDC m_dc;
+    HGDIOBJ m_previous;
+};
+
+// A menu freed with DestroyMenu.
+class ScopedMenu {
+public:
+    explicit ScopedMenu(HMENU menu) noexcept : m_menu(menu) {}
+    ~ScopedMenu() {
+        if (m_menu != nullptr) {
+            DestroyMenu(m_menu);
+        }
+    }
+    ScopedMenu(const ScopedMenu&) = delete;
+    ScopedMenu& operator=(const ScopedMenu&) = delete;
+
+    HMENU Get() const noexcept { return m_menu; }
+
+private:
+    HMENU m_menu;
+};
+
+// One reference to a COM object, released at scope exit. Moves, never copies.
+template <class Interface>
+class ComPtr {
+public:
+    ComPtr() noexcept = default;
+    // Takes over a reference that the caller already owns.
+    explicit ComPtr(Interface* owned) noexcept : m_object(owned) {}
+    ~ComPtr() { Reset(); }
+    ComPtr(const ComPtr&) = delete;
+    ComPtr& operator=(const ComPtr&) = delete;
+    ComPtr(ComPtr&& other) noexcept : m_object(std::exchange(other.m_object, nullptr)) {}
+    ComPtr& operator=(ComPtr&& other) noexcept {
+        if (this != &other) {
+            Reset();
+            m_object = std::exchange(other.m_object, nullptr);
+        }
+        return *this;
+    }
+
+    Interface* Get() const noexcept { return m_object; }
+    Interface* operator->() const noexcept { return m_object; }
+    explicit operator bool() const noexcept { return m_object != nullptr; }
+    // For out-parameters: releases what is held and hands out the slot.
+    Interface** Put() noexcept {
+        Reset();
+        return &m_object;
+    }
+    void Reset() noexcept {
+        if (m_object != nullptr) {
+            std::exchange(m_object, nullptr)->Release();
+        }
+    }
+
+private:
+    Interface* m_object = nullptr;
+};
+
+// Pauses the painting of the host's text view for a scope: the given function is called with
+// FALSE now and with TRUE at scope exit (SetViewRedraw, with any window of the main window).
+class ScopedViewRedraw {
+public:
+    using SetRedraw = void (*)(HWND anyWindow, BOOL enable);
+
+    ScopedViewRedraw(HWND anyWindow, SetRedraw setRedraw) noexcept
+        : m_window(anyWindow), m_setRedraw(setRedraw) {
+        m_setRedraw(m_window, FALSE);
+    }
+    ~ScopedViewRedraw() { m_setRedraw(m_window, TRUE); }
+    ScopedViewRedraw(const ScopedViewRedraw&) = delete;
+    ScopedViewRedraw& operator=(const ScopedViewRedraw&) = delete;
+
+private:
+    HWND m_window;
+    SetRedraw m_setRedraw;
+};
+
+} // namespace glyphwell::platform

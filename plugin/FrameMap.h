@@ -1,0 +1,44 @@
+// The two process-wide maps from a host main window to its frame, and the routing of the host's
+// events to the frames.
+//
+// Lock order, for every thread: FrameMapLock, FrameRegistryLock, SettingsLock, the sequence
+// table's lock, FontCoverageLock. The reader/writer locks are never taken twice by one thread.
+#pragma once
+
+#include "plugin/MyFrame.h"
+#include "platform/ScopeGuards.h"
+#include "portable/ReaderWriterLock.h"
+
+#include <windows.h>
+
+#include <map>
+#include <memory>
+
+namespace glyphwell {
+
+using FrameMapEntries = std::map<HWND, std::unique_ptr<CMyFrame>>;
+
+// Owns the frames. Exists from event 0x400 to event 0x800; guarded by FrameMapLock, which its
+// holder may re-enter (host messages sent under it may call back into the exports).
+extern std::unique_ptr<FrameMapEntries> FrameMap;
+extern platform::CriticalSection FrameMapLock;
+
+// The same windows and frames, not owned, for the hook and the properties dialog. Exists from
+// load to unload; readers take FrameRegistryLock shared, RouteFrameEvent exclusively.
+extern std::map<HWND, CMyFrame*> FrameRegistry;
+extern ReaderWriterLock FrameRegistryLock;
+
+// A new frame with no main window yet, an empty hook cell and its custom bar.
+std::unique_ptr<CMyFrame> CreateFrame();
+
+// The frame of the root owner of window, or null (also before event 0x400).
+CMyFrame* FindFrame(HWND window);
+
+// Registers the frame on 0x10000 (the first one loads the settings), passes the event on, and
+// unregisters it on 0x20000.
+void RouteFrameEvent(CMyFrame& frame, UINT event, LPARAM lParam);
+
+// The body of the OnEvents export.
+void DispatchHostEvent(HWND view, UINT event, LPARAM lParam);
+
+} // namespace glyphwell

@@ -1,0 +1,105 @@
+#include "plugin/MyFrame.h"
+
+#include "plugin/HostEvents.h"
+#include "plugin/HostMessages.h"
+#include "plugin/PluginModule.h"
+#include "plugin/ResourceString.h"
+#include "plugin/SettingsStore.h"
+#include "resources/ResourceIds.h"
+
+#include <string>
+
+namespace glyphwell {
+
+namespace {
+
+constexpr UINT MinimumHostVersion = 11000;
+
+// Windows 7 (6.1, any service pack) or later.
+bool WindowsIsRecentEnough() {
+    OSVERSIONINFOEXW info{};
+    info.dwOSVersionInfoSize = sizeof(info);
+    info.dwMajorVersion = 6;
+    info.dwMinorVersion = 1;
+    info.wServicePackMajor = 0;
+    DWORDLONG mask = 0;
+    mask = VerSetConditionMask(mask, VER_MAJORVERSION, VER_GREATER_EQUAL);
+    mask = VerSetConditionMask(mask, VER_MINORVERSION, VER_GREATER_EQUAL);
+    mask = VerSetConditionMask(mask, VER_SERVICEPACKMAJOR, VER_GREATER_EQUAL);
+    return VerifyVersionInfoW(&info, VER_MAJORVERSION | VER_MINORVERSION | VER_SERVICEPACKMAJOR,
+                              mask) != FALSE;
+}
+
+} // namespace
+
+static_assert(sizeof(OSVERSIONINFOEXW) == 284);
+
+CMyFrame::~CMyFrame() {
+    m_bar.reset();
+    // Nothing installs the main-window hook yet, so the cell is empty here; unhooking and
+    // pumping arrive with the hook.
+    m_hook.reset();
+}
+
+void CMyFrame::OnCommand(HWND view) {
+    static_cast<void>(view);
+    if (!CheckRequirements()) {
+        ShowRequirementsError();
+        return;
+    }
+    // The toggle (Close when open, else Open) arrives with the bar's lifecycle.
+}
+
+void CMyFrame::OnFrameEvent(UINT event, LPARAM lParam) {
+    if (IsWindow(m_hwndMain) == FALSE || !m_bar) {
+        return;
+    }
+    if ((event & HOST_EVENT_LOADED) != 0) {
+        // Lock order: FrameMapLock and FrameRegistryLock are held by RouteFrameEvent here;
+        // SettingsLock comes after both.
+        ExclusiveLockGuard settingsGuard(SettingsLock);
+        LoadPluginSettings(PluginSettings, *this);
+    }
+    m_bar->OnEvent(event, lParam);
+}
+
+bool CMyFrame::CheckRequirements() const {
+    const auto version = static_cast<UINT>(SendMessageW(m_hwndMain, HOSTMSG_GET_VERSION, 0, 0));
+    const bool hostOk = version >= MinimumHostVersion;
+    const bool windowsOk = WindowsIsRecentEnough();
+    return hostOk && windowsOk;
+}
+
+void CMyFrame::ShowRequirementsError() const {
+    std::wstring text;
+    std::wstring caption;
+    static_cast<void>(LoadResourceString(GetPluginModule(), IDS_REQUIREMENTS, text));
+    static_cast<void>(LoadResourceString(GetPluginModule(), IDS_DISPLAY_NAME, caption));
+    MessageBoxW(m_hwndMain, text.c_str(), caption.c_str(), MB_ICONERROR);
+}
+
+BOOL CMyFrame::ConfirmUninstall(HWND owner) {
+    std::wstring text;
+    std::wstring caption;
+    static_cast<void>(LoadResourceString(GetPluginModule(), IDS_UNINSTALL_CONFIRM, text));
+    static_cast<void>(LoadResourceString(GetPluginModule(), IDS_DISPLAY_NAME, caption));
+    if (MessageBoxW(owner, text.c_str(), caption.c_str(), MB_YESNO | MB_ICONWARNING) != IDYES) {
+        return FALSE;
+    }
+    // From now on no bar setting is read or written in this process.
+    BarSettingsEnabled.store(false);
+    DeleteAllSettings();
+    return TRUE;
+}
+
+LRESULT CMyFrame::ShowProperties() {
+    if (!CheckRequirements()) {
+        ShowRequirementsError();
+        return 1;
+    }
+    // The modal properties dialog (template 125, owned by the active window) arrives with the
+    // properties dialog; its result is never used.
+    return 1;
+}
+
+} // namespace glyphwell

@@ -1,0 +1,185 @@
+#include "plugin/SettingsStore.h"
+
+#include "plugin/HostMessages.h"
+#include "plugin/MyFrame.h"
+#include "plugin/PluginModule.h"
+
+#include <shlwapi.h>
+
+#include <algorithm>
+#include <limits>
+#include <vector>
+
+namespace glyphwell {
+
+ReaderWriterLock SettingsLock;
+PluginSettingsRecord PluginSettings;
+std::atomic<bool> BarSettingsEnabled{true};
+
+namespace {
+
+constexpr DWORD PathBufferSize = MAX_PATH;
+
+// Reads a text value into text, keeping text when the value cannot be read. The buffer holds at
+// least minimumCapacity characters and never less than the current text.
+void ReadTextSetting(const CMyFrame& frame, const wchar_t* name, std::wstring& text,
+                     size_t minimumCapacity) {
+    std::vector<wchar_t> buffer(std::max(minimumCapacity, text.size() + 1), L'\0');
+    std::copy(text.begin(), text.end(), buffer.begin());
+    frame.ReadSettingString(name, buffer.data(), buffer.size());
+    text.assign(buffer.data());
+}
+
+// The DLL's folder joined with "IVD_Sequences.txt"; empty when the module path is unavailable.
+std::wstring DefaultSequencesFilePath() {
+    wchar_t path[PathBufferSize] = {};
+    if (GetPluginModule() == nullptr ||
+        GetModuleFileNameW(GetPluginModule(), path, PathBufferSize) == 0) {
+        return {};
+    }
+    path[PathBufferSize - 1] = L'\0';
+    PathRemoveFileSpecW(path);
+    if (PathAppendW(path, L"IVD_Sequences.txt") == FALSE) {
+        return {};
+    }
+    return path;
+}
+
+} // namespace
+
+bool GetSettingsSubkey(std::wstring& subkey) {
+    subkey.clear();
+    HINSTANCE module = GetPluginModule();
+    if (module == nullptr) {
+        return false;
+    }
+    wchar_t modulePath[PathBufferSize] = {};
+    if (GetModuleFileNameW(module, modulePath, PathBufferSize) == 0) {
+        return false;
+    }
+    modulePath[PathBufferSize - 1] = L'\0';
+    wchar_t fullPath[PathBufferSize] = {};
+    wchar_t* fileName = nullptr;
+    const DWORD length = GetFullPathNameW(modulePath, PathBufferSize, fullPath, &fileName);
+    if (length == 0 || length >= PathBufferSize || fileName == nullptr) {
+        return false;
+    }
+    std::wstring name(fileName);
+    name = name.substr(0, name.find(L'.'));
+    subkey = name.substr(0, PathBufferSize);
+    return true;
+}
+
+DWORD CMyFrame::ReadSettingDword(const wchar_t* name, DWORD defaultValue) const {
+    std::wstring subkey;
+    if (!GetSettingsSubkey(subkey)) {
+        return defaultValue;
+    }
+    DWORD value = 0;
+    DWORD byteCount = sizeof(value);
+    ProfileReadInfo info;
+    info.key = PLUGIN_SETTINGS_KEY;
+    info.subkey = subkey.c_str();
+    info.valueName = name;
+    info.type = PROFILE_TYPE_DWORD;
+    info.buffer = &value;
+    info.byteCount = &byteCount;
+    if (SendMessageW(m_hwndMain, HOSTMSG_READ_PROFILE, 0, reinterpret_cast<LPARAM>(&info)) != 0) {
+        return defaultValue;
+    }
+    return value;
+}
+
+void CMyFrame::ReadSettingString(const wchar_t* name, wchar_t* buffer, size_t capacity) const {
+    std::wstring subkey;
+    if (capacity == 0 || !GetSettingsSubkey(subkey)) {
+        return;
+    }
+    // The host writes into a buffer of our own, so that a failed read leaves the caller's text
+    // whole and a full buffer still ends in a terminator.
+    const size_t maxCapacity = std::numeric_limits<DWORD>::max() / sizeof(wchar_t);
+    const size_t readCapacity = std::min(capacity, maxCapacity);
+    std::vector<wchar_t> received(readCapacity, L'\0');
+    DWORD byteCount = static_cast<DWORD>(readCapacity * sizeof(wchar_t));
+    ProfileReadInfo info;
+    info.key = PLUGIN_SETTINGS_KEY;
+    info.subkey = subkey.c_str();
+    info.valueName = name;
+    info.type = PROFILE_TYPE_TEXT;
+    info.buffer = received.data();
+    info.byteCount = &byteCount;
+    if (SendMessageW(m_hwndMain, HOSTMSG_READ_PROFILE, 0, reinterpret_cast<LPARAM>(&info)) != 0) {
+        return;
+    }
+    received.back() = L'\0';
+    std::copy(received.begin(), received.end(), buffer);
+}
+
+void CMyFrame::WriteSettingDword(const wchar_t* name, DWORD value) const {
+    std::wstring subkey;
+    if (!GetSettingsSubkey(subkey)) {
+        return;
+    }
+    ProfileWriteInfo info;
+    info.key = PLUGIN_SETTINGS_KEY;
+    info.subkey = subkey.c_str();
+    info.valueName = name;
+    info.type = PROFILE_TYPE_DWORD;
+    info.data = &value;
+    info.dataSize = sizeof(value);
+    SendMessageW(m_hwndMain, HOSTMSG_WRITE_PROFILE, 0, reinterpret_cast<LPARAM>(&info));
+}
+
+void CMyFrame::WriteSettingString(const wchar_t* name, const wchar_t* text) const {
+    std::wstring subkey;
+    if (!GetSettingsSubkey(subkey)) {
+        return;
+    }
+    const size_t bytes = (wcslen(text) + 1) * sizeof(wchar_t);
+    if (bytes > std::numeric_limits<DWORD>::max()) {
+        return;
+    }
+    ProfileWriteInfo info;
+    info.key = PLUGIN_SETTINGS_KEY;
+    info.subkey = subkey.c_str();
+    info.valueName = name;
+    info.type = PROFILE_TYPE_TEXT;
+    info.data = text;
+    info.dataSize = static_cast<DWORD>(bytes);
+    SendMessageW(m_hwndMain, HOSTMSG_WRITE_PROFILE, 0, reinterpret_cast<LPARAM>(&info));
+}
+
+void CMyFrame::DeleteAllSettings() const {
+    std::wstring subkey;
+    if (!GetSettingsSubkey(subkey)) {
+        return;
+    }
+    // No value name, no data: the host deletes everything under the subkey.
+    ProfileWriteInfo info;
+    info.key = PLUGIN_SETTINGS_KEY;
+    info.subkey = subkey.c_str();
+    info.type = PROFILE_TYPE_TEXT;
+    SendMessageW(m_hwndMain, HOSTMSG_WRITE_PROFILE, 0, reinterpret_cast<LPARAM>(&info));
+}
+
+void LoadPluginSettings(PluginSettingsRecord& record, const CMyFrame& frame) {
+    using namespace settings_rules;
+    record.TargetMode =
+        TargetModeFromStored(frame.ReadSettingDword(L"TargetMode", DefaultTargetMode));
+    record.IvsListArrange =
+        IvsListArrangeFromStored(frame.ReadSettingDword(L"IvsListArrange", DefaultIvsListArrange));
+    record.AscendingHasGlyph = AscendingHasGlyphFromStored(
+        frame.ReadSettingDword(L"AscendingHasGlyph", DefaultAscendingHasGlyph));
+    record.FontImageSize =
+        FontImageSizeFromStored(frame.ReadSettingDword(L"FontImageSize", DefaultFontImageSize));
+    record.ImageFontMode =
+        ImageFontModeFromStored(frame.ReadSettingDword(L"ImageFontMode", DefaultImageFontMode));
+    ReadTextSetting(frame, L"ImageFontFaceName", record.ImageFontFaceName, FaceNameCapacity);
+    ApplyFaceNameRule(record);
+    ReadTextSetting(frame, L"SequencesFilePath", record.SequencesFilePath, PathCapacity);
+    if (record.SequencesFilePath.empty()) {
+        record.SequencesFilePath = DefaultSequencesFilePath();
+    }
+}
+
+} // namespace glyphwell
