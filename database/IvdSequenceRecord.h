@@ -1,0 +1,46 @@
+// One registered variation sequence as the table keeps it: the key and where its two texts lie in
+// the table's text pools.
+#pragma once
+
+#include <boost/container/vector.hpp>
+
+#include <compare>
+#include <cstdint>
+#include <vector>
+
+namespace glyphwell {
+
+// A base character and its variation selector; selector 0 when the sequence has none. Ordered by
+// base, then selector, both unsigned.
+struct IvdSequenceKey {
+    std::uint32_t base = 0;
+    std::uint32_t selector = 0;
+
+    friend constexpr auto operator<=>(const IvdSequenceKey&, const IvdSequenceKey&) = default;
+};
+
+struct IvdSequenceRecord {
+    IvdSequenceKey key;
+    std::uint64_t collectionOffset = 0; // first byte of the collection name in the collection pool
+    std::uint64_t sequenceIdOffset = 0; // first byte of the identifier in the identifier pool
+
+    friend constexpr bool operator==(const IvdSequenceRecord&, const IvdSequenceRecord&) = default;
+};
+
+// Orders records by key alone, so that records of equal key keep the order they came in.
+struct IvdSequenceRecordOrder {
+    constexpr bool operator()(const IvdSequenceRecord& left,
+                              const IvdSequenceRecord& right) const noexcept {
+        return left.key < right.key;
+    }
+};
+
+// The contiguous record array: the sequence type of the table's sorted container, so that a parsed
+// array becomes the table's content without a copy.
+using IvdSequenceRecordArray = boost::container::vector<IvdSequenceRecord>;
+
+// NUL-terminated 8-bit texts, one after the other, addressed by byte offset. Offset 0 is the empty
+// text the pool starts with.
+using IvdTextPool = std::vector<char>;
+
+} // namespace glyphwell

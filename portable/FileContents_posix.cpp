@@ -1,0 +1,110 @@
+#include "portable/FileContents.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace glyphwell {
+
+namespace {
+
+// An unpaired surrogate becomes U+FFFD: such a path names no file we could have been given.
+std::string ToUtf8(WideStringView text) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        std::uint32_t cp = text[i];
+        if (cp >= 0xD800 && cp <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
+            text[i + 1] <= 0xDFFF) {
+            cp = 0x10000 + ((cp - 0xD800) << 10) +
+                 (static_cast<std::uint32_t>(text[i + 1]) - 0xDC00);
+            ++i;
+        } else if (cp >= 0xD800 && cp <= 0xDFFF) {
+            cp = 0xFFFD;
+        }
+        if (cp < 0x80) {
+            out += static_cast<char>(cp);
+        } else if (cp < 0x800) {
+            out += static_cast<char>(0xC0 | (cp >> 6));
+            out += static_cast<char>(0x80 | (cp & 0x3F));
+        } else if (cp < 0x10000) {
+            out += static_cast<char>(0xE0 | (cp >> 12));
+            out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (cp & 0x3F));
+        } else {
+            out += static_cast<char>(0xF0 | (cp >> 18));
+            out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+            out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (cp & 0x3F));
+        }
+    }
+    return out;
+}
+
+class FileDescriptor {
+public:
+    explicit FileDescriptor(int fd) noexcept : m_fd(fd) {}
+    ~FileDescriptor() {
+        if (m_fd >= 0) {
+            ::close(m_fd);
+        }
+    }
+    FileDescriptor(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(const FileDescriptor&) = delete;
+
+    [[nodiscard]] bool IsOpen() const noexcept { return m_fd >= 0; }
+    [[nodiscard]] int Get() const noexcept { return m_fd; }
+
+private:
+    int m_fd;
+};
+
+constexpr std::size_t kMinimumChunk = 64 * 1024;
+
+} // namespace
+
+FileReadResult ReadFileContents(WideStringView path, std::vector<char>& bytes) {
+    bytes.clear();
+    if (path.find(WideChar{0}) != WideStringView::npos) {
+        return FileReadResult::NotFound; // no file name holds a NUL
+    }
+    const std::string nativePath = ToUtf8(path);
+    const FileDescriptor file(::open(nativePath.c_str(), O_RDONLY | O_CLOEXEC));
+    struct stat status {};
+    if (!file.IsOpen()) {
+        return ::stat(nativePath.c_str(), &status) == 0 ? FileReadResult::CannotOpen
+                                                        : FileReadResult::NotFound;
+    }
+    // A directory opens for reading here, but it is no file to read (Windows refuses to open one).
+    if (::fstat(file.Get(), &status) != 0 || S_ISDIR(status.st_mode)) {
+        return FileReadResult::CannotOpen;
+    }
+    // One byte over the expected size lets the read that sees the end fit without growing.
+    const std::size_t expected = S_ISREG(status.st_mode) && status.st_size > 0
+                                     ? static_cast<std::size_t>(status.st_size)
+                                     : 0;
+    bytes.resize(expected + 1 > kMinimumChunk ? expected + 1 : kMinimumChunk);
+    std::size_t used = 0;
+    for (;;) {
+        if (used == bytes.size()) {
+            bytes.resize(bytes.size() * 2);
+        }
+        const ssize_t got = ::read(file.Get(), bytes.data() + used, bytes.size() - used);
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got <= 0) {
+            break; // the end, or a read failure, which ends the content just the same
+        }
+        used += static_cast<std::size_t>(got);
+    }
+    bytes.resize(used);
+    return FileReadResult::Read;
+}
+
+} // namespace glyphwell

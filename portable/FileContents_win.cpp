@@ -1,0 +1,72 @@
+#include "portable/FileContents.h"
+
+#define WIN32_LEAN_AND_MEAN
+#define NOMINMAX
+#include <windows.h>
+#include <shlwapi.h>
+
+#include <cstddef>
+
+namespace glyphwell {
+
+namespace {
+
+class FileHandle {
+public:
+    explicit FileHandle(HANDLE handle) noexcept : m_handle(handle) {}
+    ~FileHandle() {
+        if (IsOpen()) {
+            ::CloseHandle(m_handle);
+        }
+    }
+    FileHandle(const FileHandle&) = delete;
+    FileHandle& operator=(const FileHandle&) = delete;
+
+    [[nodiscard]] bool IsOpen() const noexcept { return m_handle != INVALID_HANDLE_VALUE; }
+    [[nodiscard]] HANDLE Get() const noexcept { return m_handle; }
+
+private:
+    HANDLE m_handle;
+};
+
+constexpr std::size_t kMinimumChunk = 64 * 1024;
+constexpr DWORD kLargestRead = 1u << 30;
+
+} // namespace
+
+FileReadResult ReadFileContents(WideStringView path, std::vector<char>& bytes) {
+    bytes.clear();
+    if (path.find(WideChar{0}) != WideStringView::npos) {
+        return FileReadResult::NotFound; // no file name holds a NUL
+    }
+    const WideString nativePath(path);
+    const FileHandle file(::CreateFileW(nativePath.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                        OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+    if (!file.IsOpen()) {
+        return ::PathFileExistsW(nativePath.c_str()) ? FileReadResult::CannotOpen
+                                                     : FileReadResult::NotFound;
+    }
+    // One byte over the expected size lets the read that sees the end fit without growing.
+    LARGE_INTEGER size{};
+    const std::size_t expected = ::GetFileSizeEx(file.Get(), &size) && size.QuadPart > 0
+                                     ? static_cast<std::size_t>(size.QuadPart)
+                                     : 0;
+    bytes.resize(expected + 1 > kMinimumChunk ? expected + 1 : kMinimumChunk);
+    std::size_t used = 0;
+    for (;;) {
+        if (used == bytes.size()) {
+            bytes.resize(bytes.size() * 2);
+        }
+        const std::size_t room = bytes.size() - used;
+        const DWORD request = room > kLargestRead ? kLargestRead : static_cast<DWORD>(room);
+        DWORD got = 0;
+        if (!::ReadFile(file.Get(), bytes.data() + used, request, &got, nullptr) || got == 0) {
+            break; // the end, or a read failure, which ends the content just the same
+        }
+        used += got;
+    }
+    bytes.resize(used);
+    return FileReadResult::Read;
+}
+
+} // namespace glyphwell
