@@ -21,6 +21,8 @@ public:
 
     void Enter() noexcept { EnterCriticalSection(&m_section); }
     void Leave() noexcept { LeaveCriticalSection(&m_section); }
+    // Enters when no other thread holds the section; never waits.
+    [[nodiscard]] bool TryEnter() noexcept { return TryEnterCriticalSection(&m_section) != FALSE; }
 
 private:
     CRITICAL_SECTION m_section;

@@ -1,0 +1,143 @@
+// The dialog stand-in with dialogs built from templates in memory.
+#include "platform/DialogImpl.h"
+
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <vector>
+
+namespace glyphwell::platform {
+namespace {
+
+constexpr UINT MsgHandled = WM_APP + 1;  // answered 42 by the map
+constexpr UINT MsgPassedOn = WM_APP + 2; // the handler clears the handled flag
+constexpr UINT MsgThrows = WM_APP + 3;   // the handler throws
+constexpr UINT MsgEndModal = WM_APP + 4; // ends a modal dialog with 7
+constexpr UINT_PTR GiveUpTimer = 1;      // ends a modal dialog that never got MsgEndModal
+
+// An empty popup dialog template with no controls, DWORD-aligned as the system wants it.
+struct EmptyTemplate {
+    alignas(4) WORD words[16] = {};
+    EmptyTemplate() {
+        auto* dialog = reinterpret_cast<DLGTEMPLATE*>(words);
+        dialog->style = WS_POPUP | WS_CAPTION;
+        dialog->cx = 100;
+        dialog->cy = 50;
+        // menu, class and title follow the header: all empty (zero words).
+    }
+    const DLGTEMPLATE* Get() const { return reinterpret_cast<const DLGTEMPLATE*>(words); }
+};
+
+class RecordingDialog : public CDialogImpl {
+public:
+    BOOL ProcessWindowMessage(HWND hwnd, UINT message, WPARAM, LPARAM lParam, LRESULT& result,
+                              DWORD) override {
+        switch (message) {
+        case WM_INITDIALOG:
+            initParam = lParam;
+            hwndAtInit = m_hWnd;
+            sameWindowAtInit = (hwnd == m_hWnd);
+            if (endModalFromInit) {
+                PostMessageW(hwnd, MsgEndModal, 0, 0);
+                SetTimer(hwnd, GiveUpTimer, 5000, nullptr);
+            }
+            result = TRUE;
+            return TRUE;
+        case MsgHandled:
+            SetMsgHandled(TRUE);
+            result = 42;
+            return IsMsgHandled();
+        case MsgPassedOn:
+            SetMsgHandled(TRUE);
+            result = 42;
+            SetMsgHandled(FALSE); // the handler decides to let the default handling answer
+            return IsMsgHandled();
+        case MsgThrows:
+            throw std::runtime_error("handler failed");
+        case MsgEndModal:
+            EndDialog(7);
+            return TRUE;
+        case WM_TIMER:
+            EndDialog(-2);
+            return TRUE;
+        default:
+            return FALSE;
+        }
+    }
+    void OnFinalMessage(HWND hwnd) override {
+        finalWindow = hwnd;
+        handleClearedAtFinal = (m_hWnd == nullptr);
+    }
+
+    LPARAM initParam = 0;
+    HWND hwndAtInit = nullptr;
+    bool sameWindowAtInit = false;
+    bool endModalFromInit = false;
+    HWND finalWindow = nullptr;
+    bool handleClearedAtFinal = false;
+};
+
+TEST(DialogImplTest, ModelessDialogReachesItsMessageMap) {
+    EmptyTemplate dialogTemplate;
+    RecordingDialog dialog;
+    HWND hwnd =
+        dialog.CreateIndirect(GetModuleHandleW(nullptr), dialogTemplate.Get(), nullptr, 1234);
+    ASSERT_NE(hwnd, nullptr) << "the dialog did not appear";
+    EXPECT_EQ(dialog.m_hWnd, hwnd);
+    EXPECT_EQ(dialog.hwndAtInit, hwnd);
+    EXPECT_TRUE(dialog.sameWindowAtInit);
+    EXPECT_EQ(dialog.initParam, 1234) << "WM_INITDIALOG carries the caller's parameter";
+
+    EXPECT_EQ(SendMessageW(hwnd, MsgHandled, 0, 0), 42);
+    EXPECT_EQ(SendMessageW(hwnd, MsgPassedOn, 0, 0), 0) << "unhandled: the default answer";
+    EXPECT_EQ(SendMessageW(hwnd, MsgThrows, 0, 0), 0) << "an exception stays inside";
+
+    EXPECT_TRUE(dialog.DestroyWindow());
+    EXPECT_EQ(dialog.finalWindow, hwnd);
+    EXPECT_TRUE(dialog.handleClearedAtFinal);
+    EXPECT_EQ(dialog.m_hWnd, nullptr);
+    EXPECT_FALSE(IsWindow(hwnd));
+    EXPECT_FALSE(dialog.DestroyWindow()) << "no window left to destroy";
+}
+
+TEST(DialogImplTest, TwoDialogsKeepTheirOwnObjects) {
+    EmptyTemplate dialogTemplate;
+    RecordingDialog first;
+    RecordingDialog second;
+    ASSERT_NE(first.CreateIndirect(GetModuleHandleW(nullptr), dialogTemplate.Get(), nullptr, 1),
+              nullptr);
+    ASSERT_NE(second.CreateIndirect(GetModuleHandleW(nullptr), dialogTemplate.Get(), nullptr, 2),
+              nullptr);
+    EXPECT_EQ(first.initParam, 1);
+    EXPECT_EQ(second.initParam, 2);
+    HWND firstWindow = first.m_hWnd;
+    first.DestroyWindow();
+    EXPECT_EQ(first.finalWindow, firstWindow);
+    EXPECT_EQ(second.finalWindow, nullptr);
+    EXPECT_NE(second.m_hWnd, nullptr);
+    second.DestroyWindow();
+}
+
+TEST(DialogImplTest, ModalDialogReturnsTheEndDialogResult) {
+    EmptyTemplate dialogTemplate;
+    RecordingDialog dialog;
+    dialog.endModalFromInit = true;
+    const INT_PTR result =
+        dialog.DoModalIndirect(GetModuleHandleW(nullptr), dialogTemplate.Get(), nullptr, 99);
+    EXPECT_EQ(result, 7) << "-2: the dialog never received its end message";
+    EXPECT_EQ(dialog.initParam, 99);
+    EXPECT_NE(dialog.finalWindow, nullptr);
+    EXPECT_EQ(dialog.m_hWnd, nullptr);
+}
+
+TEST(DialogImplTest, MissingTemplateCreatesNothing) {
+    RecordingDialog dialog;
+    EXPECT_EQ(dialog.Create(GetModuleHandleW(nullptr), 4321, nullptr), nullptr);
+    EXPECT_EQ(dialog.m_hWnd, nullptr);
+    EXPECT_EQ(dialog.DoModal(GetModuleHandleW(nullptr), 4321, nullptr), -1);
+}
+
+} // namespace
+} // namespace glyphwell::platform
