@@ -52,7 +52,7 @@ void IvdSequenceTable::Load(WideStringView path) {
     FinishLoad(std::move(parsed));
 }
 
-void IvdSequenceTable::LoadFromBytes(std::span<const char> bytes, WideStringView path) {
+void IvdSequenceTable::LoadFromBytes(std::string_view bytes, WideStringView path) {
     BeginLoad();
     IvdSequenceRecordArray parsed;
     ParseSequenceBytes(bytes, path, parsed, m_collectionPool, m_sequenceIdPool);

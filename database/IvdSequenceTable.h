@@ -33,7 +33,7 @@ public:
     // IvdInfoRecordsError, after which the table is empty and not loaded.
     void Load(WideStringView path);
     // Exclusive lock. As Load, over the bytes of a file already in memory; path names it in errors.
-    void LoadFromBytes(std::span<const char> bytes, WideStringView path);
+    void LoadFromBytes(std::string_view bytes, WideStringView path);
 
     // Shared lock for all that follow.
     [[nodiscard]] bool IsLoaded() const noexcept { return m_loaded; }

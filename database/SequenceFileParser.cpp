@@ -21,7 +21,7 @@ constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 // last line needs no LF. The first line loses a UTF-8 byte order mark.
 class LineReader {
 public:
-    explicit LineReader(std::span<const char> bytes) noexcept
+    explicit LineReader(std::string_view bytes) noexcept
         : m_next(bytes.data()), m_end(bytes.data() + bytes.size()) {}
 
     [[nodiscard]] bool Next(std::string_view& line) noexcept {
@@ -189,7 +189,7 @@ std::int32_t ReportedLineNumber(std::uint64_t lineNumber) noexcept {
 
 // The first pass: sizes the containers from the count of data lines and their total length. The
 // pools get s - 9n bytes (lines carry about nine bytes of code points and separators each).
-void ReserveFor(std::span<const char> bytes, IvdSequenceRecordArray& records,
+void ReserveFor(std::string_view bytes, IvdSequenceRecordArray& records,
                 IvdTextPool& collectionPool, IvdTextPool& sequenceIdPool) {
     std::size_t dataLines = 0;
     std::size_t dataBytes = 0;
@@ -217,7 +217,7 @@ void ReserveFor(std::span<const char> bytes, IvdSequenceRecordArray& records,
 
 } // namespace
 
-void ParseSequenceBytes(std::span<const char> bytes, WideStringView path,
+void ParseSequenceBytes(std::string_view bytes, WideStringView path,
                         IvdSequenceRecordArray& records, IvdTextPool& collectionPool,
                         IvdTextPool& sequenceIdPool) {
     records.clear();
@@ -269,7 +269,8 @@ void ParseSequenceFile(WideStringView path, IvdSequenceRecordArray& records,
         throw IvdInfoRecordsError(IvdInfoRecordsError::kOpenFailed,
                                   IvdInfoRecordsError::kOpenFailedText, path);
     }
-    ParseSequenceBytes(bytes, path, records, collectionPool, sequenceIdPool);
+    ParseSequenceBytes(std::string_view(bytes.data(), bytes.size()), path, records, collectionPool,
+                       sequenceIdPool);
 }
 
 } // namespace glyphwell

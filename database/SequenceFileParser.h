@@ -9,7 +9,7 @@
 #include "database/IvdSequenceRecord.h"
 #include "portable/WideString.h"
 
-#include <span>
+#include <string_view>
 
 namespace glyphwell {
 
@@ -22,7 +22,7 @@ void ParseSequenceFile(WideStringView path, IvdSequenceRecordArray& records,
 
 // Parses the bytes of a sequence file already in memory; path only names the file in errors.
 // Records come out stably sorted by key; each pool starts with one NUL byte.
-void ParseSequenceBytes(std::span<const char> bytes, WideStringView path,
+void ParseSequenceBytes(std::string_view bytes, WideStringView path,
                         IvdSequenceRecordArray& records, IvdTextPool& collectionPool,
                         IvdTextPool& sequenceIdPool);
 
