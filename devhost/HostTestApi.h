@@ -25,6 +25,17 @@ struct HostOptions {
     bool answerAccelerators = true;
     // Non-zero answer of HOSTMSG_QUERY_STATE.
     LRESULT queryState = 0;
+    // Answer of HOSTMSG_GET_FONT_SLOT (commands 8704..8724 change it) and the current
+    // configuration's name (commands 4736..4799 change it).
+    UINT fontSlot = 0;
+    std::wstring configName = L"Text";
+    // Whether HOSTMSG_CLOSE_CUSTOM_BAR is followed by the closing notice (event 0x400000) for the
+    // id, as when the host itself closes a bar.
+    bool noticeOnCloseMessage = true;
+    // Delete the store's root key when the host goes away (tests with a fresh storeRoot).
+    bool deleteStoreOnExit = false;
+    // The program for people: closing the last main window ends RunMessageLoop.
+    bool interactive = false;
 };
 
 // One host message received from the plug-in, in arrival order.
@@ -46,6 +57,10 @@ struct LoggedEvent {
     HWND view = nullptr;
     UINT event = 0;
     LPARAM lParam = 0;
+    // Events 0x400000 and 0x800000: the notice's bar id and flags byte.
+    UINT barId = 0;
+    uint8_t noticeFlags = 0;
+    DWORD threadId = 0; // the thread OnEvents ran on
 };
 
 // A custom bar that the host docks for the plug-in.
@@ -125,6 +140,27 @@ public:
     // Runs posted messages of the calling thread (and of window threads) until idle.
     void Pump();
 
+    // Additions for the host's own tests and the program.
+    // A registry root of its own for a test's store, e.g. "Software\GlyphwellDevHostTests\123-1".
+    static std::wstring FreshStoreRoot();
+    HWND LoaderWindow() const; // the hidden window whose view received event 0x400
+    void SetVersion(UINT version);
+    void SetQueryState(LRESULT state);
+    UINT FontSlot() const;
+    std::wstring ConfigName() const;
+    void Selection(HWND main, int64_t* anchorLine, int64_t* anchorColumn, int64_t* caretLine,
+                   int64_t* caretColumn) const;
+    // Uninstall as the host's menu does it: PlugInProc 0x907, and on 1 the plug-in is unloaded.
+    bool UninstallPlugin(HWND main);
+    // Number of PlugInProc 0x90B calls the message loops made.
+    size_t PreTranslateCalls() const;
+    // Renders a main window (with its bars) into a PNG file.
+    bool Screenshot(HWND main, const std::wstring& pngPath, std::wstring* error = nullptr);
+    // Loads a UTF-8 (or UTF-16 with BOM) file into a main window; event 0x8000.
+    bool OpenFile(HWND main, const std::wstring& path, std::wstring* error = nullptr);
+    // The message loop of the program; returns the exit code.
+    int RunMessageLoop();
+
 private:
     struct Impl;
     std::unique_ptr<Impl> m_impl;
@@ -133,8 +169,8 @@ private:
 // A modal window that appeared (message box or dialog), as the answerer saw it.
 struct SeenModal {
     std::wstring caption;
-    std::wstring text;   // a message box's text
-    UINT icon = 0;       // MB_ICONERROR, MB_ICONWARNING, ... as recognised from the box
+    std::wstring text; // a message box's text
+    UINT icon = 0;     // MB_ICONERROR, MB_ICONWARNING, ... as recognised from the box
     std::vector<std::wstring> buttons;
     bool answered = false; // a rule matched
 };

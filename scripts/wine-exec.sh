@@ -3,7 +3,7 @@
 # CTest's emulator for the cross build. The prefix is booted on first use; scripts/wine-session.sh
 # starts the display and a persistent wineserver before a test run.
 set -euo pipefail
-prefix=$1
+prefix=$(realpath -m "$1")
 shift
 export WINEPREFIX="$prefix" WINEDEBUG="${WINEDEBUG:--all}" WINEDLLOVERRIDES="mscoree,mshtml="
 if [ -z "${DISPLAY:-}" ] && [ -f "$prefix.display" ]; then

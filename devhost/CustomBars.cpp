@@ -1,0 +1,285 @@
+// Custom bars: a container window docked at one side of a main window, with a caption, a close
+// button and the plug-in's dialog inside; the host's answers to the open and close messages; the
+// host's layout of view and bars.
+#include "devhost/HostCore.h"
+
+#include <commctrl.h>
+
+namespace devhost {
+namespace {
+
+constexpr wchar_t kBarClass[] = L"GlyphwellDevHostBar";
+constexpr int kCloseButtonId = 1;
+constexpr int kCaptionHeight = 22;
+constexpr int kSideBarWidth = 260;
+constexpr int kEdgeBarHeight = 190;
+constexpr UINT_PTR kDialogSubclassId = 0x6C79;
+
+struct ContainerData {
+    MainWindowState* state;
+    UINT barId;
+};
+
+ContainerData* DataOf(HWND container) {
+    return reinterpret_cast<ContainerData*>(GetWindowLongPtrW(container, GWLP_USERDATA));
+}
+
+// The plug-in's dialog: the child of the container that is not the close button.
+HWND ContentOf(HWND container) {
+    for (HWND child = GetWindow(container, GW_CHILD); child != nullptr;
+         child = GetWindow(child, GW_HWNDNEXT)) {
+        if (GetDlgCtrlID(child) != kCloseButtonId) {
+            return child;
+        }
+    }
+    return nullptr;
+}
+
+void PaintCaption(HWND container) {
+    PAINTSTRUCT paint;
+    HDC dc = BeginPaint(container, &paint);
+    RECT client;
+    GetClientRect(container, &client);
+    RECT caption{0, 0, client.right, kCaptionHeight};
+    FillRect(dc, &caption, GetSysColorBrush(COLOR_BTNFACE));
+    wchar_t title[256] = {};
+    GetWindowTextW(container, title, 256);
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, GetSysColor(COLOR_BTNTEXT));
+    HGDIOBJ old = SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
+    RECT text{6, 0, client.right - kCaptionHeight, kCaptionHeight};
+    DrawTextW(dc, title, -1, &text, DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS);
+    SelectObject(dc, old);
+    RECT line{0, kCaptionHeight - 1, client.right, kCaptionHeight};
+    FillRect(dc, &line, GetSysColorBrush(COLOR_BTNSHADOW));
+    EndPaint(container, &paint);
+}
+
+LRESULT CALLBACK BarProcedure(HWND container, UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+    case WM_NCCREATE: {
+        const auto* create = reinterpret_cast<const CREATESTRUCTW*>(lParam);
+        SetWindowLongPtrW(container, GWLP_USERDATA,
+                          reinterpret_cast<LONG_PTR>(create->lpCreateParams));
+        break;
+    }
+    case WM_CREATE: {
+        HWND close = CreateWindowExW(0, L"BUTTON", L"\u00D7", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON,
+                                     0, 0, 10, 10, container,
+                                     reinterpret_cast<HMENU>(static_cast<INT_PTR>(kCloseButtonId)),
+                                     GetModuleHandleW(nullptr), nullptr);
+        SendMessageW(close, WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT)),
+                     FALSE);
+        return 0;
+    }
+    case WM_SIZE:
+        PlaceBarContent(container);
+        return 0;
+    case WM_PAINT:
+        PaintCaption(container);
+        return 0;
+    case WM_COMMAND:
+        if (LOWORD(wParam) == kCloseButtonId && HIWORD(wParam) == BN_CLICKED) {
+            if (ContainerData* data = DataOf(container)) {
+                data->state->core->CloseBarByUser(*data->state, data->barId, false);
+            }
+            return 0;
+        }
+        break;
+    case WM_NCDESTROY:
+        delete DataOf(container);
+        SetWindowLongPtrW(container, GWLP_USERDATA, 0);
+        break;
+    default:
+        break;
+    }
+    return DefWindowProcW(container, message, wParam, lParam);
+}
+
+LRESULT CALLBACK DialogSubclass(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
+                                DWORD_PTR reference) {
+    if (message == kMsgGetAccelerators) {
+        return reinterpret_cast<HostCore*>(reference)->HandleDialogHostMessage(dialog, message,
+                                                                               wParam, lParam);
+    }
+    if (message == WM_NCDESTROY) {
+        RemoveWindowSubclass(dialog, DialogSubclass, kDialogSubclassId);
+    }
+    return DefSubclassProc(dialog, message, wParam, lParam);
+}
+
+} // namespace
+
+bool RegisterBarClass(HINSTANCE instance) {
+    WNDCLASSEXW bar{};
+    bar.cbSize = sizeof bar;
+    bar.lpfnWndProc = BarProcedure;
+    bar.hInstance = instance;
+    bar.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+    bar.hbrBackground = GetSysColorBrush(COLOR_BTNFACE);
+    bar.lpszClassName = kBarClass;
+    return RegisterClassExW(&bar) != 0 || GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
+}
+
+HWND CreateBarContainer(HWND main, MainWindowState* state, UINT barId, const std::wstring& title) {
+    auto* data = new ContainerData{state, barId};
+    HWND container = CreateWindowExW(
+        0, kBarClass, title.c_str(), WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN | WS_BORDER, 0, 0,
+        kSideBarWidth, kEdgeBarHeight, main, nullptr, GetModuleHandleW(nullptr), data);
+    if (container == nullptr) {
+        delete data;
+    }
+    return container;
+}
+
+void PlaceBarContent(HWND container) {
+    RECT client;
+    GetClientRect(container, &client);
+    const int width = client.right - client.left;
+    const int height = client.bottom - client.top;
+    if (HWND close = GetDlgItem(container, kCloseButtonId)) {
+        SetWindowPos(close, nullptr, width - kCaptionHeight + 2, 2, kCaptionHeight - 4,
+                     kCaptionHeight - 4, SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    if (HWND content = ContentOf(container)) {
+        SetWindowPos(content, nullptr, 0, kCaptionHeight, width,
+                     height > kCaptionHeight ? height - kCaptionHeight : 0,
+                     SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+}
+
+void SubclassBarDialog(HWND dialog, HostCore* core) {
+    SetWindowSubclass(dialog, DialogSubclass, kDialogSubclassId, reinterpret_cast<DWORD_PTR>(core));
+}
+
+void UnsubclassBarDialog(HWND dialog) {
+    RemoveWindowSubclass(dialog, DialogSubclass, kDialogSubclassId);
+}
+
+LRESULT HostCore::AnswerOpenBar(MainWindowState& state, CustomBarOpenInfo* info,
+                                LoggedMessage& entry) {
+    if (info == nullptr || info->size != sizeof(CustomBarOpenInfo)) {
+        entry.recordValid = false;
+        entry.detail = L"open record size=" +
+                       (info == nullptr ? std::wstring(L"(null)") : std::to_wstring(info->size)) +
+                       L" rejected";
+        return 0;
+    }
+    if (info->zero != 0 || info->container != nullptr) {
+        entry.recordValid = false;
+    }
+    const std::wstring title = info->title != nullptr ? info->title : L"";
+    entry.detail = L"open side=" + std::to_wstring(info->side) + L" title=" + title;
+    if (info->side > 3 || !IsWindow(info->dialog) || state.loader) {
+        entry.recordValid = entry.recordValid && info->side <= 3;
+        entry.detail += L" refused";
+        return 0;
+    }
+    const UINT id = m_nextBarId++;
+    HWND container = CreateBarContainer(state.main, &state, id, title);
+    if (container == nullptr) {
+        entry.detail += L" refused (no container)";
+        return 0;
+    }
+    const LONG_PTR style = GetWindowLongPtrW(info->dialog, GWL_STYLE);
+    if ((style & WS_CHILD) == 0) {
+        entry.detail += L" (dialog made a child window)";
+        SetWindowLongPtrW(info->dialog, GWL_STYLE, (style & ~WS_POPUP) | WS_CHILD);
+    }
+    SetParent(info->dialog, container);
+    if (m_options.answerAccelerators) {
+        SubclassBarDialog(info->dialog, this);
+    }
+    info->container = container;
+    state.bars.push_back(
+        BarState{id, container, info->dialog, title, static_cast<int>(info->side)});
+    LayoutMainWindow(state);
+    PostMessageW(state.main, kMsgBarDocked, id, 0);
+    entry.detail += L" id=" + std::to_wstring(id);
+    return static_cast<LRESULT>(id);
+}
+
+LRESULT HostCore::AnswerCloseBar(MainWindowState& state, UINT barId, LoggedMessage& entry,
+                                 bool* logged) {
+    entry.detail = L"close id=" + std::to_wstring(barId);
+    const bool known = std::any_of(state.bars.begin(), state.bars.end(),
+                                   [barId](const BarState& bar) { return bar.id == barId; });
+    if (!known) {
+        entry.detail += L" unknown";
+        return 0;
+    }
+    // Logged before the notice goes out, so the log keeps cause before effect.
+    entry.result = 1;
+    Log(entry);
+    *logged = true;
+    RemoveBar(state, barId, m_options.noticeOnCloseMessage, 0);
+    return 1;
+}
+
+void HostCore::RemoveBar(MainWindowState& state, UINT barId, bool sendNotice, uint8_t flags) {
+    const auto it = std::find_if(state.bars.begin(), state.bars.end(),
+                                 [barId](const BarState& bar) { return bar.id == barId; });
+    if (it == state.bars.end()) {
+        return;
+    }
+    const BarState bar = *it;
+    state.bars.erase(it);
+    if (sendNotice) {
+        SendBarEvent(state.view, kEventBarClosed, barId, flags);
+    }
+    // The dialog belongs to the plug-in: a dialog it kept (or moved into another bar) survives.
+    if (IsWindow(bar.dialog) && GetParent(bar.dialog) == bar.container) {
+        ShowWindow(bar.dialog, SW_HIDE);
+        SetParent(bar.dialog, state.main);
+        UnsubclassBarDialog(bar.dialog);
+    }
+    DestroyWindow(bar.container);
+    LayoutMainWindow(state);
+}
+
+void HostCore::CloseBarByUser(MainWindowState& state, UINT barId, bool openAtStartup) {
+    RemoveBar(state, barId, true, openAtStartup ? kNoticeOpenAtStartup : 0);
+}
+
+void HostCore::OnBarDocked(MainWindowState& state, UINT barId) {
+    const bool open = std::any_of(state.bars.begin(), state.bars.end(),
+                                  [barId](const BarState& bar) { return bar.id == barId; });
+    if (open) {
+        SendBarEvent(state.view, kEventBarNotice, barId, 0);
+    }
+}
+
+void HostCore::LayoutMainWindow(MainWindowState& state) {
+    RECT area;
+    GetClientRect(state.main, &area);
+    for (const BarState& bar : state.bars) {
+        RECT place = area;
+        switch (bar.side) {
+        case 0:
+            place.right = std::min<LONG>(area.left + kSideBarWidth, area.right);
+            area.left = place.right;
+            break;
+        case 1:
+            place.bottom = std::min<LONG>(area.top + kEdgeBarHeight, area.bottom);
+            area.top = place.bottom;
+            break;
+        case 3:
+            place.top = std::max<LONG>(area.bottom - kEdgeBarHeight, area.top);
+            area.bottom = place.top;
+            break;
+        default:
+            place.left = std::max<LONG>(area.right - kSideBarWidth, area.left);
+            area.right = place.left;
+            break;
+        }
+        SetWindowPos(bar.container, nullptr, place.left, place.top, place.right - place.left,
+                     place.bottom - place.top, SWP_NOZORDER | SWP_NOACTIVATE);
+        PlaceBarContent(bar.container);
+    }
+    if (state.view != nullptr) {
+        SetWindowPos(state.view, nullptr, area.left, area.top, area.right - area.left,
+                     area.bottom - area.top, SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+}
+
+} // namespace devhost

@@ -1,0 +1,519 @@
+#include "devhost/HostCore.h"
+
+#include "devhost/FontBlock.h"
+#include "devhost/TextView.h"
+
+#include <commctrl.h>
+
+#include <cstdio>
+#include <future>
+
+namespace devhost {
+namespace {
+
+constexpr wchar_t kDefaultStoreRoot[] = L"Software\\GlyphwellDevHost";
+// Every wait of the host on another thread is bounded; past this the process ends with a line
+// on stderr instead of hanging a test.
+constexpr DWORD kThreadWaitMs = 30000;
+
+[[noreturn]] void FailHard(const char* what) {
+    std::fprintf(stderr, "devhost: %s did not finish within %lu ms\n", what,
+                 static_cast<unsigned long>(kThreadWaitMs));
+    std::fflush(stderr);
+    TerminateProcess(GetCurrentProcess(), 3);
+    for (;;) {
+    }
+}
+
+HACCEL CreateHostAccelerators() {
+    ACCEL table[] = {
+        {FVIRTKEY | FCONTROL, 'N', static_cast<WORD>(kMenuNewWindow)},
+        {FVIRTKEY | FCONTROL, 'O', static_cast<WORD>(kMenuOpenFile)},
+        {FVIRTKEY | FCONTROL, VK_TAB, static_cast<WORD>(kCmdNextWindow)},
+        {FVIRTKEY | FCONTROL | FSHIFT, VK_TAB, static_cast<WORD>(kCmdPreviousWindow)},
+        {FVIRTKEY, VK_F6, static_cast<WORD>(kCmdNextWindow)},
+        {FVIRTKEY | FSHIFT, VK_F6, static_cast<WORD>(kCmdPreviousWindow)},
+        {FVIRTKEY | FCONTROL, VK_F12, static_cast<WORD>(kMenuChooseFont)},
+    };
+    return CreateAcceleratorTableW(table, static_cast<int>(std::size(table)));
+}
+
+struct WindowThreadStart {
+    HostCore* core;
+    std::promise<HWND> created;
+};
+
+} // namespace
+
+HostCore::HostCore(const HostOptions& options)
+    : m_options(options), m_instance(GetModuleHandleW(nullptr)),
+      m_hostThreadId(GetCurrentThreadId()),
+      m_store(options.storeRoot.empty() ? std::wstring(kDefaultStoreRoot) : options.storeRoot),
+      m_version(options.version), m_queryState(options.queryState), m_fontSlot(options.fontSlot),
+      m_configName(options.configName) {
+    INITCOMMONCONTROLSEX controls{sizeof controls, ICC_WIN95_CLASSES | ICC_STANDARD_CLASSES};
+    InitCommonControlsEx(&controls);
+    RegisterHostWindowClasses(m_instance);
+    m_accelerators = CreateHostAccelerators();
+    EnsureFontBlock(m_configName);
+}
+
+HostCore::~HostCore() {
+    for (HWND main : MainWindows()) {
+        DestroyMainWindow(main);
+    }
+    UnloadPlugin();
+    {
+        std::vector<ThreadHandle> threads;
+        {
+            std::lock_guard lock(m_mutex);
+            threads.swap(m_threads);
+        }
+        for (ThreadHandle& thread : threads) {
+            if (WaitForSingleObject(thread.Get(), kThreadWaitMs) != WAIT_OBJECT_0) {
+                FailHard("a main window's thread");
+            }
+        }
+    }
+    if (m_accelerators != nullptr) {
+        DestroyAcceleratorTable(m_accelerators);
+    }
+    if (m_options.deleteStoreOnExit) {
+        m_store.DeleteRoot();
+    }
+}
+
+bool HostCore::LoadPlugin(const std::wstring& path, std::wstring* error) {
+    if (m_plugin != nullptr) {
+        if (error != nullptr) {
+            *error = L"a plug-in is loaded already: " + m_plugin->Path();
+        }
+        return false;
+    }
+    std::unique_ptr<PluginModule> plugin = PluginModule::Load(path, error);
+    if (plugin == nullptr) {
+        return false;
+    }
+    if (m_loader == nullptr) {
+        CreateMainWindowOnThisThread(true);
+    }
+    m_plugin = std::move(plugin);
+    SendEvent(m_loader->view, kEventPluginLoaded);
+    return true;
+}
+
+void HostCore::UnloadPlugin() {
+    if (m_plugin == nullptr) {
+        return;
+    }
+    if (m_loader != nullptr) {
+        SendEvent(m_loader->view, kEventPluginUnloading);
+    }
+    m_plugin.reset();
+    if (m_loader != nullptr) {
+        HWND loader = m_loader->main;
+        DestroyWindow(loader);
+    }
+}
+
+HWND HostCore::CreateMainWindowOnThisThread(bool loader) {
+    auto state = std::make_unique<MainWindowState>();
+    state->core = this;
+    state->loader = loader;
+    state->threadId = GetCurrentThreadId();
+    MainWindowState* raw = state.get();
+    {
+        std::lock_guard lock(m_mutex);
+        if (loader) {
+            m_loader = std::move(state);
+        } else {
+            m_windows.push_back(std::move(state));
+        }
+    }
+    const std::wstring title =
+        loader ? L"Glyphwell development host (loader)" : L"Glyphwell development host";
+    HWND main = CreateWindowExW(0, kMainWindowClass, title.c_str(), WS_OVERLAPPEDWINDOW,
+                                CW_USEDEFAULT, CW_USEDEFAULT, 900, 640, nullptr,
+                                loader ? nullptr : CreateMainMenu(), m_instance, raw);
+    if (main == nullptr) {
+        std::lock_guard lock(m_mutex);
+        if (loader) {
+            m_loader.reset();
+        } else {
+            std::erase_if(m_windows, [raw](const auto& s) { return s.get() == raw; });
+        }
+        return nullptr;
+    }
+    if (!loader) {
+        ApplyViewFont(*raw);
+        ShowWindow(main, SW_SHOW);
+        UpdateWindow(main);
+        SetFocus(raw->view);
+        SendEvent(raw->view, kEventMainCreated);
+    }
+    return main;
+}
+
+HWND HostCore::CreateMainWindow() {
+    if (!m_options.threadPerWindow) {
+        return CreateMainWindowOnThisThread(false);
+    }
+    WindowThreadStart start{this, {}};
+    std::future<HWND> created = start.created.get_future();
+    auto threadMain = [](void* parameter) -> DWORD {
+        auto* startInfo = static_cast<WindowThreadStart*>(parameter);
+        HostCore* core = startInfo->core;
+        HWND main = core->CreateMainWindowOnThisThread(false);
+        startInfo->created.set_value(main); // startInfo is gone after this
+        if (main == nullptr) {
+            return 1;
+        }
+        MSG message;
+        while (GetMessageW(&message, nullptr, 0, 0) > 0) {
+            if (!core->PreTranslate(message)) {
+                TranslateMessage(&message);
+                DispatchMessageW(&message);
+            }
+        }
+        return 0;
+    };
+    ThreadHandle thread(CreateThread(nullptr, 0, threadMain, &start, 0, nullptr));
+    if (thread.Get() == nullptr) {
+        return nullptr;
+    }
+    // The new thread may send to this one (the plug-in's calls), so wait while answering.
+    const ULONGLONG deadline = GetTickCount64() + kThreadWaitMs;
+    while (created.wait_for(std::chrono::milliseconds(0)) != std::future_status::ready) {
+        if (GetTickCount64() > deadline) {
+            FailHard("creating a main window on its own thread");
+        }
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_SENDMESSAGE);
+        MSG message;
+        PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
+    }
+    HWND main = created.get();
+    std::lock_guard lock(m_mutex);
+    m_threads.push_back(std::move(thread));
+    return main;
+}
+
+void HostCore::DestroyMainWindow(HWND main) {
+    MainWindowState* state = StateOf(main);
+    if (state == nullptr || state->loader) {
+        return;
+    }
+    RunOn(main, [this, state] { CloseMainWindow(*state); });
+}
+
+void HostCore::CloseMainWindow(MainWindowState& state) {
+    if (state.closing) {
+        return;
+    }
+    state.closing = true;
+    // Bars still open go first, each with the open-at-startup flag: the window's end is not the
+    // user's wish to close them.
+    while (!state.bars.empty()) {
+        RemoveBar(state, state.bars.front().id, true, kNoticeOpenAtStartup);
+    }
+    SendEvent(state.view, kEventMainClosing);
+    DestroyWindow(state.main);
+}
+
+void HostCore::OnMainWindowDestroyed(MainWindowState& state) {
+    const bool threadOfItsOwn = m_options.threadPerWindow && !state.loader;
+    bool last = false;
+    {
+        std::lock_guard lock(m_mutex);
+        if (state.loader) {
+            m_loader.reset();
+        } else {
+            std::erase_if(m_windows, [&state](const auto& s) { return s.get() == &state; });
+            last = m_windows.empty();
+        }
+    }
+    if (threadOfItsOwn) {
+        PostQuitMessage(0);
+    }
+    if (last && m_options.interactive) {
+        PostThreadMessageW(m_hostThreadId, WM_QUIT, 0, 0);
+    }
+}
+
+std::vector<HWND> HostCore::MainWindows() const {
+    std::lock_guard lock(m_mutex);
+    std::vector<HWND> windows;
+    for (const auto& state : m_windows) {
+        if (state->main != nullptr) {
+            windows.push_back(state->main);
+        }
+    }
+    return windows;
+}
+
+MainWindowState* HostCore::StateOf(HWND main) const {
+    std::lock_guard lock(m_mutex);
+    for (const auto& state : m_windows) {
+        if (state->main == main && main != nullptr) {
+            return state.get();
+        }
+    }
+    if (m_loader != nullptr && m_loader->main == main && main != nullptr) {
+        return m_loader.get();
+    }
+    return nullptr;
+}
+
+HWND HostCore::ViewOf(HWND main) const {
+    MainWindowState* state = StateOf(main);
+    return state != nullptr ? state->view : nullptr;
+}
+
+void HostCore::RunOn(HWND main, const std::function<void()>& f) const {
+    const DWORD thread = GetWindowThreadProcessId(main, nullptr);
+    if (thread == 0) {
+        return;
+    }
+    if (thread == GetCurrentThreadId()) {
+        f();
+        return;
+    }
+    auto copy = f;
+    DWORD_PTR result = 0;
+    if (SendMessageTimeoutW(main, kMsgRunOnThread, 0, reinterpret_cast<LPARAM>(&copy), SMTO_NORMAL,
+                            kThreadWaitMs, &result) == 0 &&
+        GetLastError() == ERROR_TIMEOUT) {
+        FailHard("a call on a main window's thread");
+    }
+}
+
+void HostCore::SendEvent(HWND view, UINT event, LPARAM lParam) {
+    if (m_plugin == nullptr || view == nullptr) {
+        return;
+    }
+    LoggedEvent entry;
+    entry.view = view;
+    entry.event = event;
+    entry.lParam = lParam;
+    entry.threadId = GetCurrentThreadId();
+    if ((event & (kEventBarClosed | kEventBarNotice)) != 0 && lParam != 0) {
+        const auto* notice = reinterpret_cast<const CustomBarNotice*>(lParam);
+        entry.barId = notice->barId;
+        entry.noticeFlags = notice->flags;
+    }
+    Log(entry);
+    m_plugin->Exports().onEvents(view, event, lParam);
+}
+
+void HostCore::SendBarEvent(HWND view, UINT event, UINT barId, uint8_t flags) {
+    CustomBarNotice notice{};
+    notice.barId = barId;
+    notice.flags = flags;
+    SendEvent(view, event, reinterpret_cast<LPARAM>(&notice));
+}
+
+BOOL HostCore::QueryStatus(HWND view, BOOL* checked) {
+    if (m_plugin == nullptr) {
+        return FALSE;
+    }
+    return m_plugin->Exports().queryStatus(view, checked);
+}
+
+void HostCore::OnCommand(HWND view) {
+    if (m_plugin != nullptr) {
+        m_plugin->Exports().onCommand(view);
+    }
+}
+
+LRESULT HostCore::PlugInProc(HWND view, UINT code, WPARAM wParam, LPARAM lParam) {
+    if (m_plugin == nullptr) {
+        return 0;
+    }
+    return m_plugin->Exports().plugInProc(view, code, wParam, lParam);
+}
+
+bool HostCore::UninstallFromMenu(MainWindowState& state) {
+    if (PlugInProc(state.view, kProcUninstall, 0, 0) != 1) {
+        return false;
+    }
+    // Unloading from inside the plug-in's own call chain would pull the code from under it; the
+    // loader window's thread, the host's, does it next.
+    (void)state;
+    PostMessageW(LoaderWindow(), kMsgUnloadPlugin, 0, 0);
+    return true;
+}
+
+void HostCore::OnViewChanged(HWND view, UINT events) {
+    HWND main = GetParent(view);
+    MainWindowState* state = StateOf(main);
+    if (state == nullptr || state->closing) {
+        return;
+    }
+    for (const UINT bit : {kEventTextChanged, kEventCharTyped, kEventCaretMoved}) {
+        if ((events & bit) != 0) {
+            SendEvent(view, bit);
+        }
+    }
+}
+
+bool HostCore::PreTranslate(MSG& message) {
+    if (message.hwnd == nullptr) {
+        return false;
+    }
+    HWND root = GetAncestor(message.hwnd, GA_ROOT);
+    MainWindowState* state = StateOf(root);
+    if (state == nullptr || state->loader) {
+        return false;
+    }
+    if (message.message == WM_COMMAND && message.hwnd == root) {
+        // A menu posts its command; the host runs it as a sent message, which the plug-in's
+        // WH_CALLWNDPROCRET hook sees.
+        SendMessageW(root, WM_COMMAND, message.wParam, message.lParam);
+        return true;
+    }
+    if (m_plugin != nullptr) {
+        ++m_preTranslateCalls;
+        if (PlugInProc(state->view, kProcPreTranslate, 0, reinterpret_cast<LPARAM>(&message)) !=
+            0) {
+            return true;
+        }
+    }
+    return TranslateAcceleratorW(root, m_accelerators, &message) != 0;
+}
+
+void HostCore::PumpCurrentThread() {
+    // Bounded: a window that keeps posting to itself cannot hold a test here.
+    const ULONGLONG deadline = GetTickCount64() + 2000;
+    MSG message;
+    for (int i = 0; i < 100000 && GetTickCount64() < deadline; ++i) {
+        if (!PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+            break;
+        }
+        if (message.message == WM_QUIT) {
+            PostQuitMessage(static_cast<int>(message.wParam));
+            break;
+        }
+        if (!PreTranslate(message)) {
+            TranslateMessage(&message);
+            DispatchMessageW(&message);
+        }
+    }
+}
+
+void HostCore::Pump() {
+    PumpCurrentThread();
+    if (m_options.threadPerWindow) {
+        for (HWND main : MainWindows()) {
+            RunOn(main, [this] { PumpCurrentThread(); });
+        }
+        PumpCurrentThread();
+    }
+}
+
+int HostCore::RunMessageLoop() {
+    MSG message;
+    while (GetMessageW(&message, nullptr, 0, 0) > 0) {
+        if (!PreTranslate(message)) {
+            TranslateMessage(&message);
+            DispatchMessageW(&message);
+        }
+    }
+    return static_cast<int>(message.wParam);
+}
+
+void HostCore::SetFontSlot(UINT slot) {
+    m_fontSlot = slot;
+    for (HWND main : MainWindows()) {
+        RunOn(main, [this, main] {
+            if (MainWindowState* state = StateOf(main)) {
+                ApplyViewFont(*state);
+            }
+        });
+    }
+}
+
+std::wstring HostCore::ConfigName() const {
+    std::lock_guard lock(m_mutex);
+    return m_configName;
+}
+
+void HostCore::SetConfigName(const std::wstring& name) {
+    {
+        std::lock_guard lock(m_mutex);
+        m_configName = name;
+    }
+    EnsureFontBlock(name);
+    for (HWND main : MainWindows()) {
+        RunOn(main, [this, main] {
+            if (MainWindowState* state = StateOf(main)) {
+                ApplyViewFont(*state);
+            }
+        });
+    }
+}
+
+void HostCore::EnsureFontBlock(const std::wstring& config) {
+    DWORD type = 0;
+    std::vector<uint8_t> existing;
+    if (m_store.ReadAll(kConfigSettingsKey, config, L"Cust", &type, &existing)) {
+        return;
+    }
+    const std::vector<uint8_t> block = DefaultFontBlock();
+    (void)m_store.Write(kConfigSettingsKey, config, L"Cust", REG_BINARY, block.data(),
+                        static_cast<DWORD>(block.size()));
+}
+
+bool HostCore::ReadFontBlock(std::vector<uint8_t>* block) const {
+    DWORD type = 0;
+    return m_store.ReadAll(kConfigSettingsKey, ConfigName(), L"Cust", &type, block) &&
+           type == REG_BINARY && block->size() == kFontBlockSize;
+}
+
+void HostCore::WriteFontBlock(const std::vector<uint8_t>& block) {
+    (void)m_store.Write(kConfigSettingsKey, ConfigName(), L"Cust", REG_BINARY, block.data(),
+                        static_cast<DWORD>(block.size()));
+}
+
+void HostCore::ApplyViewFont(MainWindowState& state) {
+    std::vector<uint8_t> block;
+    if (state.view == nullptr || !ReadFontBlock(&block)) {
+        return;
+    }
+    LOGFONTW font = DisplayFontOf(block, FontSlot());
+    HFONT created = CreateFontIndirectW(&font);
+    if (created == nullptr) {
+        return;
+    }
+    auto old = reinterpret_cast<HFONT>(SendMessageW(state.view, WM_GETFONT, 0, 0));
+    SendMessageW(state.view, WM_SETFONT, reinterpret_cast<WPARAM>(created), TRUE);
+    if (old != nullptr) {
+        DeleteObject(old);
+    }
+}
+
+void HostCore::Log(const LoggedMessage& message) {
+    std::lock_guard lock(m_mutex);
+    m_messages.push_back(message);
+}
+
+void HostCore::Log(const LoggedEvent& event) {
+    std::lock_guard lock(m_mutex);
+    m_events.push_back(event);
+}
+
+std::vector<LoggedMessage> HostCore::Messages() const {
+    std::lock_guard lock(m_mutex);
+    return m_messages;
+}
+
+std::vector<LoggedEvent> HostCore::Events() const {
+    std::lock_guard lock(m_mutex);
+    return m_events;
+}
+
+void HostCore::ClearLog() {
+    std::lock_guard lock(m_mutex);
+    m_messages.clear();
+    m_events.clear();
+}
+
+} // namespace devhost

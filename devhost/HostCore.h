@@ -1,0 +1,205 @@
+// The inside of the development host: the plug-in, the main windows with their views and bars,
+// the answers to host messages, the settings store and the log. Host (HostTestApi.h) is its
+// public face; the window procedures of MainWindow.cpp and CustomBars.cpp call into it.
+#pragma once
+
+#include "devhost/HostProtocol.h"
+#include "devhost/HostTestApi.h"
+#include "devhost/PluginModule.h"
+#include "devhost/SettingsStore.h"
+#include "devhost/TextModel.h"
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace devhost {
+
+class HostCore;
+
+// Private messages of the host's own windows.
+inline constexpr UINT kMsgRunOnThread = WM_APP + 1;  // lParam: std::function<void()>*
+inline constexpr UINT kMsgBarDocked = WM_APP + 2;    // wParam: bar id; sends event 0x800000
+inline constexpr UINT kMsgUnloadPlugin = WM_APP + 3; // after a confirmed uninstall
+
+class ThreadHandle {
+public:
+    ThreadHandle() = default;
+    explicit ThreadHandle(HANDLE handle) : m_handle(handle) {}
+    ~ThreadHandle() { Reset(); }
+    ThreadHandle(const ThreadHandle&) = delete;
+    ThreadHandle& operator=(const ThreadHandle&) = delete;
+    ThreadHandle(ThreadHandle&& other) noexcept : m_handle(other.m_handle) {
+        other.m_handle = nullptr;
+    }
+    ThreadHandle& operator=(ThreadHandle&& other) noexcept {
+        if (this != &other) {
+            Reset();
+            m_handle = other.m_handle;
+            other.m_handle = nullptr;
+        }
+        return *this;
+    }
+    HANDLE Get() const { return m_handle; }
+    void Reset() {
+        if (m_handle != nullptr) {
+            CloseHandle(m_handle);
+            m_handle = nullptr;
+        }
+    }
+
+private:
+    HANDLE m_handle = nullptr;
+};
+
+struct BarState {
+    UINT id = 0;
+    HWND container = nullptr;
+    HWND dialog = nullptr;
+    std::wstring title;
+    int side = 2;
+};
+
+struct MainWindowState {
+    HostCore* core = nullptr;
+    HWND main = nullptr;
+    HWND view = nullptr;
+    DWORD threadId = 0;
+    bool loader = false;
+    bool closing = false;
+    std::vector<BarState> bars; // in docking order; touched on the window's thread only
+    std::wstring filePath;
+};
+
+class HostCore {
+public:
+    explicit HostCore(const HostOptions& options);
+    ~HostCore();
+    HostCore(const HostCore&) = delete;
+    HostCore& operator=(const HostCore&) = delete;
+
+    // Plug-in.
+    bool LoadPlugin(const std::wstring& path, std::wstring* error);
+    void UnloadPlugin();
+    bool PluginLoaded() const { return m_plugin != nullptr; }
+    const PluginModule* Plugin() const { return m_plugin.get(); }
+
+    // Main windows.
+    HWND CreateMainWindow();
+    void DestroyMainWindow(HWND main);
+    std::vector<HWND> MainWindows() const;
+    MainWindowState* StateOf(HWND main) const; // null for windows that are not ours
+    HWND ViewOf(HWND main) const;
+    HWND LoaderWindow() const { return m_loader != nullptr ? m_loader->main : nullptr; }
+    // Runs f on the thread of the window (directly when that is the calling thread).
+    void RunOn(HWND main, const std::function<void()>& f) const;
+
+    // Events and exports, on the calling thread.
+    void SendEvent(HWND view, UINT event, LPARAM lParam = 0);
+    void SendBarEvent(HWND view, UINT event, UINT barId, uint8_t flags);
+    BOOL QueryStatus(HWND view, BOOL* checked);
+    void OnCommand(HWND view);
+    LRESULT PlugInProc(HWND view, UINT code, WPARAM wParam, LPARAM lParam);
+    bool UninstallFromMenu(MainWindowState& state);
+
+    // Called by the window procedures.
+    LRESULT HandleHostMessage(MainWindowState& state, UINT message, WPARAM wParam, LPARAM lParam);
+    LRESULT HandleDialogHostMessage(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+    void OnViewChanged(HWND view, UINT events);
+    // A host command from the menu, an accelerator or HOSTMSG_RUN_COMMAND; false when unknown.
+    bool RunCommand(MainWindowState& state, UINT command);
+    void CloseMainWindow(MainWindowState& state); // notices, event 0x20000, DestroyWindow
+    void OnMainWindowDestroyed(MainWindowState& state);
+    void LayoutMainWindow(MainWindowState& state);
+    void CloseBarByUser(MainWindowState& state, UINT barId, bool openAtStartup);
+    void OnBarDocked(MainWindowState& state, UINT barId);
+    void ActivateNeighbour(MainWindowState& state, bool next);
+
+    // Message loops.
+    bool PreTranslate(MSG& message);
+    void PumpCurrentThread();
+    void Pump();
+    int RunMessageLoop();
+    size_t PreTranslateCalls() const { return m_preTranslateCalls.load(); }
+    HACCEL Accelerators() const { return m_accelerators; }
+
+    // Settings and state the plug-in can ask about.
+    const SettingsStore& Store() const { return m_store; }
+    void SetVersion(UINT version) { m_version = version; }
+    void SetQueryState(LRESULT state) { m_queryState = state; }
+    UINT FontSlot() const { return m_fontSlot.load(); }
+    void SetFontSlot(UINT slot);
+    std::wstring ConfigName() const;
+    void SetConfigName(const std::wstring& name);
+    bool ReadFontBlock(std::vector<uint8_t>* block) const;
+    void WriteFontBlock(const std::vector<uint8_t>& block);
+    void ApplyViewFont(MainWindowState& state);
+
+    // Log.
+    void Log(const LoggedMessage& message);
+    void Log(const LoggedEvent& event);
+    std::vector<LoggedMessage> Messages() const;
+    std::vector<LoggedEvent> Events() const;
+    void ClearLog();
+
+    const HostOptions& Options() const { return m_options; }
+    HINSTANCE Instance() const { return m_instance; }
+
+private:
+    HWND CreateMainWindowOnThisThread(bool loader);
+    void EnsureFontBlock(const std::wstring& config);
+    LRESULT AnswerProfileWrite(const ProfileWriteInfo* info, LoggedMessage& entry);
+    LRESULT AnswerProfileRead(const ProfileReadInfo* info, LoggedMessage& entry);
+    LRESULT AnswerOpenBar(MainWindowState& state, CustomBarOpenInfo* info, LoggedMessage& entry);
+    LRESULT AnswerCloseBar(MainWindowState& state, UINT barId, LoggedMessage& entry, bool* logged);
+    void RemoveBar(MainWindowState& state, UINT barId, bool sendNotice, uint8_t flags);
+    bool DeleteForCommand(MainWindowState& state, bool after);
+
+    HostOptions m_options;
+    HINSTANCE m_instance;
+    DWORD m_hostThreadId;
+    SettingsStore m_store;
+    std::unique_ptr<PluginModule> m_plugin;
+    std::atomic<UINT> m_version;
+    std::atomic<LRESULT> m_queryState;
+    std::atomic<UINT> m_fontSlot;
+    std::atomic<UINT> m_nextBarId{1};
+    std::atomic<size_t> m_preTranslateCalls{0};
+    HACCEL m_accelerators = nullptr;
+
+    mutable std::mutex m_mutex; // guards the fields below
+    std::vector<std::unique_ptr<MainWindowState>> m_windows;
+    std::unique_ptr<MainWindowState> m_loader;
+    std::vector<ThreadHandle> m_threads;
+    std::wstring m_configName;
+    std::vector<LoggedMessage> m_messages;
+    std::vector<LoggedEvent> m_events;
+};
+
+// Window classes of MainWindow.cpp and CustomBars.cpp.
+bool RegisterHostWindowClasses(HINSTANCE instance);
+bool RegisterBarClass(HINSTANCE instance);
+HMENU CreateMainMenu();
+HWND CreateBarContainer(HWND main, MainWindowState* state, UINT barId, const std::wstring& title);
+void PlaceBarContent(HWND container);
+void SubclassBarDialog(HWND dialog, HostCore* core);
+void UnsubclassBarDialog(HWND dialog);
+
+// Menu ids of the host's own commands, clear of the plug-in's and the host commands' ids.
+inline constexpr UINT kMenuNewWindow = 0xE101;
+inline constexpr UINT kMenuOpenFile = 0xE102;
+inline constexpr UINT kMenuSaveAs = 0xE103;
+inline constexpr UINT kMenuCloseWindow = 0xE104;
+inline constexpr UINT kMenuExit = 0xE105;
+inline constexpr UINT kMenuPluginCommand = 0xE110;
+inline constexpr UINT kMenuPluginProperties = 0xE111;
+inline constexpr UINT kMenuPluginUninstall = 0xE112;
+inline constexpr UINT kMenuChooseFont = 0xE120;
+inline constexpr UINT kMenuSendConfigEvent = 0xE121;
+inline constexpr UINT kMenuSendFontEvent = 0xE122;
+inline constexpr UINT kMenuScreenshot = 0xE123;
+
+} // namespace devhost

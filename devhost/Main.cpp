@@ -1,0 +1,138 @@
+// GlyphwellDevHost.exe: the development host as a program for people.
+//   GlyphwellDevHost.exe [--plugin X.dll] [--open FILE] [--open-bar] [--screenshot OUT.png]
+//                        [--threads] [--version N] [--store-root KEY] [FILE]
+#include "devhost/HostTestApi.h"
+#include "devhost/HostProtocol.h"
+
+#include <shellapi.h>
+
+#include <string>
+
+namespace {
+
+void Report(const std::wstring& line) {
+    HANDLE error = GetStdHandle(STD_ERROR_HANDLE);
+    const std::wstring text = line + L"\n";
+    const int size = WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()),
+                                         nullptr, 0, nullptr, nullptr);
+    std::string bytes(static_cast<size_t>(size), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()), bytes.data(), size,
+                        nullptr, nullptr);
+    DWORD written = 0;
+    if (error != nullptr && error != INVALID_HANDLE_VALUE &&
+        WriteFile(error, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr)) {
+        return;
+    }
+    MessageBoxW(nullptr, line.c_str(), L"Glyphwell development host", MB_ICONERROR | MB_OK);
+}
+
+struct Arguments {
+    std::wstring plugin;
+    std::wstring file;
+    std::wstring screenshot;
+    bool openBar = false;
+    devhost::HostOptions options;
+};
+
+bool Parse(int count, wchar_t** values, Arguments* arguments, std::wstring* error) {
+    for (int i = 1; i < count; ++i) {
+        const std::wstring argument = values[i];
+        const auto next = [&](std::wstring* target) {
+            if (i + 1 >= count) {
+                *error = argument + L" needs a value";
+                return false;
+            }
+            *target = values[++i];
+            return true;
+        };
+        std::wstring number;
+        if (argument == L"--plugin") {
+            if (!next(&arguments->plugin)) {
+                return false;
+            }
+        } else if (argument == L"--open") {
+            if (!next(&arguments->file)) {
+                return false;
+            }
+        } else if (argument == L"--screenshot") {
+            if (!next(&arguments->screenshot)) {
+                return false;
+            }
+        } else if (argument == L"--open-bar") {
+            arguments->openBar = true;
+        } else if (argument == L"--threads") {
+            arguments->options.threadPerWindow = true;
+        } else if (argument == L"--version") {
+            if (!next(&number)) {
+                return false;
+            }
+            arguments->options.version =
+                static_cast<UINT>(std::wcstoul(number.c_str(), nullptr, 10));
+        } else if (argument == L"--store-root") {
+            if (!next(&arguments->options.storeRoot)) {
+                return false;
+            }
+        } else if (argument.rfind(L"--", 0) == 0) {
+            *error = L"unknown option " + argument;
+            return false;
+        } else {
+            arguments->file = argument;
+        }
+    }
+    return true;
+}
+
+int Run(int count, wchar_t** values) {
+    Arguments arguments;
+    std::wstring error;
+    if (!Parse(count, values, &arguments, &error)) {
+        Report(L"GlyphwellDevHost: " + error);
+        Report(L"usage: GlyphwellDevHost [--plugin X.dll] [--open FILE] [--open-bar] "
+               L"[--screenshot OUT.png] [--threads] [--version N] [--store-root KEY] [FILE]");
+        return 2;
+    }
+    arguments.options.interactive = arguments.screenshot.empty();
+    devhost::Host host(arguments.options);
+    if (!arguments.plugin.empty() && !host.LoadPlugin(arguments.plugin, &error)) {
+        Report(L"GlyphwellDevHost: " + error);
+        return 2;
+    }
+    HWND main = host.CreateMainWindow();
+    if (main == nullptr) {
+        Report(L"GlyphwellDevHost: cannot create the main window (is there a display?)");
+        return 3;
+    }
+    if (!arguments.file.empty() && !host.OpenFile(main, arguments.file, &error)) {
+        Report(L"GlyphwellDevHost: " + error);
+        return 2;
+    }
+    if (arguments.openBar && host.PluginLoaded()) {
+        BOOL checked = FALSE;
+        if (!host.QueryStatus(main, &checked) || !checked) {
+            host.OnCommand(main);
+        }
+    }
+    if (arguments.screenshot.empty()) {
+        return host.RunMessageLoop();
+    }
+    // Let every window paint before the picture is taken.
+    for (int i = 0; i < 10; ++i) {
+        host.Pump();
+        Sleep(50);
+    }
+    if (!host.Screenshot(main, arguments.screenshot, &error)) {
+        Report(L"GlyphwellDevHost: " + error);
+        return 4;
+    }
+    return 0;
+}
+
+} // namespace
+
+int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
+    int count = 0;
+    wchar_t** values = CommandLineToArgvW(GetCommandLineW(), &count);
+    const int status = values != nullptr ? Run(count, values) : 2;
+    LocalFree(values);
+    return status;
+}

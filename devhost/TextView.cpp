@@ -1,0 +1,266 @@
+#include "devhost/TextView.h"
+
+#include "devhost/HostProtocol.h"
+
+#include <algorithm>
+#include <memory>
+
+namespace devhost {
+namespace {
+
+constexpr wchar_t kStateProperty[] = L"GlyphwellDevHostView";
+
+// Which end of the selection is the caret: EM_GETSEL orders the two ends, so the view follows
+// every change and decides from the end that stayed put.
+struct ViewState {
+    TextViewCallbacks* callbacks = nullptr;
+    size_t anchor = 0; // view offsets (CR LF text)
+    size_t caret = 0;
+    size_t notifiedAnchor = 0;
+    size_t notifiedCaret = 0;
+    int depth = 0;
+    bool quiet = false; // changes are not reported (ViewSetDocument)
+};
+
+WNDPROC EditProcedure() {
+    static const WNDPROC procedure = [] {
+        WNDCLASSEXW edit{};
+        edit.cbSize = sizeof edit;
+        GetClassInfoExW(nullptr, L"EDIT", &edit);
+        return edit.lpfnWndProc;
+    }();
+    return procedure;
+}
+
+ViewState* StateOf(HWND view) {
+    return static_cast<ViewState*>(GetPropW(view, kStateProperty));
+}
+
+std::wstring RawText(HWND view) {
+    const int length = GetWindowTextLengthW(view);
+    std::wstring text(static_cast<size_t>(std::max(length, 0)) + 1, L'\0');
+    const int copied = GetWindowTextW(view, text.data(), length + 1);
+    text.resize(static_cast<size_t>(std::max(copied, 0)));
+    return text;
+}
+
+void RawSelection(HWND view, size_t* begin, size_t* end) {
+    DWORD start = 0;
+    DWORD stop = 0;
+    CallWindowProcW(EditProcedure(), view, EM_GETSEL, reinterpret_cast<WPARAM>(&start),
+                    reinterpret_cast<LPARAM>(&stop));
+    *begin = start;
+    *end = stop;
+}
+
+void Follow(HWND view, ViewState& state) {
+    size_t begin = 0;
+    size_t end = 0;
+    RawSelection(view, &begin, &end);
+    if (begin == end) {
+        state.anchor = state.caret = begin;
+    } else if (begin == std::min(state.anchor, state.caret) &&
+               end == std::max(state.anchor, state.caret)) {
+        // unchanged
+    } else if (begin == state.anchor) {
+        state.caret = end;
+    } else if (end == state.anchor) {
+        state.caret = begin;
+    } else {
+        state.anchor = begin;
+        state.caret = end;
+    }
+}
+
+void SetRaw(HWND view, ViewState& state, size_t anchor, size_t caret) {
+    CallWindowProcW(EditProcedure(), view, EM_SETSEL, anchor, static_cast<LPARAM>(caret));
+    CallWindowProcW(EditProcedure(), view, EM_SCROLLCARET, 0, 0);
+    state.anchor = anchor;
+    state.caret = caret;
+}
+
+// Keeps the caret off the middle of a surrogate pair after a key moved it.
+void KeepPairsWhole(HWND view, ViewState& state, bool forward) {
+    const std::wstring text = RawText(view);
+    const size_t snapped = SnapOutOfPair(text, state.caret, forward);
+    if (snapped != state.caret) {
+        SetRaw(view, state, state.anchor == state.caret ? snapped : state.anchor, snapped);
+    }
+}
+
+void Report(HWND view, ViewState& state, UINT message) {
+    UINT events = 0;
+    if (CallWindowProcW(EditProcedure(), view, EM_GETMODIFY, 0, 0) != 0) {
+        CallWindowProcW(EditProcedure(), view, EM_SETMODIFY, FALSE, 0);
+        events |= kEventTextChanged;
+        if (message == WM_CHAR) {
+            events |= kEventCharTyped;
+        }
+    }
+    if (state.anchor != state.notifiedAnchor || state.caret != state.notifiedCaret) {
+        state.notifiedAnchor = state.anchor;
+        state.notifiedCaret = state.caret;
+        events |= kEventCaretMoved;
+    }
+    if (events != 0 && !state.quiet && state.callbacks != nullptr && state.callbacks->changed) {
+        state.callbacks->changed(view, events);
+    }
+}
+
+LRESULT CALLBACK ViewProcedure(HWND view, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_NCCREATE) {
+        const auto* create = reinterpret_cast<const CREATESTRUCTW*>(lParam);
+        auto* state = new ViewState;
+        state->callbacks = static_cast<TextViewCallbacks*>(create->lpCreateParams);
+        SetPropW(view, kStateProperty, state);
+    }
+    ViewState* state = StateOf(view);
+    if (state == nullptr) {
+        return CallWindowProcW(EditProcedure(), view, message, wParam, lParam);
+    }
+    if (message == WM_NCDESTROY) {
+        RemovePropW(view, kStateProperty);
+        const LRESULT result = CallWindowProcW(EditProcedure(), view, message, wParam, lParam);
+        delete state;
+        return result;
+    }
+    const bool ctrl = (GetKeyState(VK_CONTROL) & 0x8000) != 0;
+    if (message == WM_KEYDOWN && wParam == VK_DELETE && !ctrl && state->callbacks != nullptr &&
+        state->callbacks->command) {
+        state->callbacks->command(view, kCmdDeleteAfter);
+        return 0;
+    }
+    if (message == WM_CHAR && wParam == L'\b' && state->callbacks != nullptr &&
+        state->callbacks->command) {
+        state->callbacks->command(view, kCmdDeleteBefore);
+        return 0;
+    }
+    ++state->depth;
+    LRESULT result = 0;
+    if (message == EM_SETSEL) {
+        result = CallWindowProcW(EditProcedure(), view, message, wParam, lParam);
+        const size_t length = RawText(view).size();
+        const auto start = static_cast<INT_PTR>(wParam);
+        const auto stop = static_cast<INT_PTR>(lParam);
+        if (start == -1) {
+            state->anchor = state->caret;
+        } else if (start == 0 && stop == -1) {
+            state->anchor = 0;
+            state->caret = length;
+        } else {
+            state->anchor = std::min(static_cast<size_t>(std::max<INT_PTR>(start, 0)), length);
+            state->caret = stop < 0 ? length : std::min(static_cast<size_t>(stop), length);
+        }
+        Follow(view, *state);
+    } else {
+        result = CallWindowProcW(EditProcedure(), view, message, wParam, lParam);
+        Follow(view, *state);
+        if (message == WM_KEYDOWN && (wParam == VK_LEFT || wParam == VK_RIGHT)) {
+            KeepPairsWhole(view, *state, wParam == VK_RIGHT);
+        } else if (message == WM_LBUTTONDOWN || message == WM_LBUTTONUP ||
+                   message == WM_MOUSEMOVE) {
+            KeepPairsWhole(view, *state, true);
+        }
+    }
+    --state->depth;
+    if (state->depth == 0) {
+        Report(view, *state, message);
+    }
+    return result;
+}
+
+ViewState& Required(HWND view) {
+    static ViewState none;
+    ViewState* state = StateOf(view);
+    return state != nullptr ? *state : none;
+}
+
+} // namespace
+
+bool RegisterTextViewClass(HINSTANCE instance) {
+    WNDCLASSEXW edit{};
+    edit.cbSize = sizeof edit;
+    if (!GetClassInfoExW(nullptr, L"EDIT", &edit)) {
+        return false;
+    }
+    WNDCLASSEXW view = edit;
+    view.cbSize = sizeof view;
+    view.lpfnWndProc = ViewProcedure;
+    view.hInstance = instance;
+    view.lpszClassName = kViewClass;
+    EditProcedure();
+    return RegisterClassExW(&view) != 0 || GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
+}
+
+HWND CreateTextView(HWND parent, HINSTANCE instance, TextViewCallbacks* callbacks) {
+    const DWORD style = WS_CHILD | WS_VISIBLE | WS_VSCROLL | WS_HSCROLL | ES_MULTILINE |
+                        ES_AUTOVSCROLL | ES_AUTOHSCROLL | ES_NOHIDESEL | ES_WANTRETURN;
+    HWND view = CreateWindowExW(WS_EX_CLIENTEDGE, kViewClass, L"", style, 0, 0, 100, 100, parent,
+                                nullptr, instance, callbacks);
+    if (view != nullptr) {
+        CallWindowProcW(EditProcedure(), view, EM_SETLIMITTEXT, 0, 0);
+    }
+    return view;
+}
+
+std::wstring ViewDocument(HWND view) {
+    return ViewToDocument(RawText(view));
+}
+
+void ViewSetDocument(HWND view, const std::wstring& document) {
+    ViewState& state = Required(view);
+    state.quiet = true;
+    SetWindowTextW(view, DocumentToView(document).c_str());
+    CallWindowProcW(EditProcedure(), view, EM_SETMODIFY, FALSE, 0);
+    SetRaw(view, state, 0, 0);
+    state.notifiedAnchor = state.notifiedCaret = 0;
+    state.quiet = false;
+}
+
+TextPosition ViewCaret(HWND view) {
+    const std::wstring raw = RawText(view);
+    const std::wstring document = ViewToDocument(raw);
+    return PositionOf(document, ViewOffsetToDocument(raw, Required(view).caret));
+}
+
+TextPosition ViewAnchor(HWND view) {
+    const std::wstring raw = RawText(view);
+    const std::wstring document = ViewToDocument(raw);
+    return PositionOf(document, ViewOffsetToDocument(raw, Required(view).anchor));
+}
+
+void ViewSelectionRange(HWND view, size_t* begin, size_t* end) {
+    const std::wstring raw = RawText(view);
+    const ViewState& state = Required(view);
+    *begin = ViewOffsetToDocument(raw, std::min(state.anchor, state.caret));
+    *end = ViewOffsetToDocument(raw, std::max(state.anchor, state.caret));
+}
+
+void ViewSetSelection(HWND view, TextPosition anchor, TextPosition caret) {
+    const std::wstring document = ViewDocument(view);
+    const size_t anchorOffset = DocumentOffsetToView(document, OffsetOf(document, anchor));
+    const size_t caretOffset = DocumentOffsetToView(document, OffsetOf(document, caret));
+    SendMessageW(view, EM_SETSEL, anchorOffset, static_cast<LPARAM>(caretOffset));
+    SendMessageW(view, EM_SCROLLCARET, 0, 0);
+}
+
+void ViewReplaceSelection(HWND view, const std::wstring& text) {
+    SendMessageW(view, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(DocumentToView(text).c_str()));
+}
+
+void ViewDeleteRange(HWND view, size_t begin, size_t end) {
+    const std::wstring document = ViewDocument(view);
+    const size_t viewBegin = DocumentOffsetToView(document, begin);
+    const size_t viewEnd = DocumentOffsetToView(document, end);
+    // One batch: the selection change and the deletion are reported together afterwards.
+    ViewState& state = Required(view);
+    ++state.depth;
+    SendMessageW(view, EM_SETSEL, viewBegin, static_cast<LPARAM>(viewEnd));
+    SendMessageW(view, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(L""));
+    --state.depth;
+    if (state.depth == 0) {
+        Report(view, state, EM_REPLACESEL);
+    }
+}
+
+} // namespace devhost
