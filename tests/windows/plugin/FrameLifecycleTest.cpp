@@ -1,0 +1,218 @@
+// How the host's events create, reach and destroy frames, and when the settings are loaded.
+#include "PluginHostFixture.h"
+
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace glyphwell::test {
+namespace {
+
+// The settings load reads these values, in this order.
+const std::vector<std::wstring> SettingsReadOrder = {
+    L"TargetMode",    L"IvsListArrange",    L"AscendingHasGlyph", L"FontImageSize",
+    L"ImageFontMode", L"ImageFontFaceName", L"SequencesFilePath"};
+
+using FrameLifecycleTest = PluginHostTest;
+
+// QueryStatus answers TRUE exactly when the window has a frame.
+bool HasFrame(devhost::Host& host, HWND main) {
+    BOOL checked = 2;
+    return host.QueryStatus(main, &checked) != FALSE;
+}
+
+TEST_F(FrameLifecycleTest, CurrentHostGetsFramesOnlyFromCreationEvents) {
+    devhost::HostOptions options;
+    options.version = 5000;
+    devhost::Host& host = StartHost(options);
+    ASSERT_TRUE(LoadPlugin());
+    EXPECT_EQ(CountMessages(host.Messages(), GetVersionMessage), 1u);
+    EXPECT_TRUE(ProfileReads(host.Messages(), L"Glyphwell").empty())
+        << "no frame, so no settings load, on the load event";
+
+    host.ClearLog();
+    HWND main = host.CreateMainWindow();
+    ASSERT_NE(main, nullptr);
+    EXPECT_EQ(ProfileReads(host.Messages(), L"Glyphwell"), SettingsReadOrder);
+    EXPECT_TRUE(HasFrame(host, main));
+}
+
+TEST_F(FrameLifecycleTest, OldHostGetsAFrameForTheLoadingWindowAtOnce) {
+    devhost::HostOptions options;
+    options.version = 4999;
+    devhost::Host& host = StartHost(options);
+    ASSERT_TRUE(LoadPlugin());
+    EXPECT_EQ(ProfileReads(host.Messages(), L"Glyphwell"), SettingsReadOrder)
+        << "the loading window's frame is the first frame and loads the settings";
+
+    host.ClearLog();
+    HWND main = host.CreateMainWindow();
+    EXPECT_TRUE(HasFrame(host, main));
+    EXPECT_TRUE(ProfileReads(host.Messages(), L"Glyphwell").empty()) << "loaded only once";
+}
+
+TEST_F(FrameLifecycleTest, SettingsRecordsAskForTheRightTypesAndSizes) {
+    devhost::Host& host = StartHost();
+    ASSERT_TRUE(LoadPlugin());
+    host.ClearLog();
+    host.CreateMainWindow();
+    std::vector<std::wstring> details;
+    for (const auto& entry : host.Messages()) {
+        if (entry.message == ReadProfileMessage) {
+            EXPECT_TRUE(entry.recordValid) << std::string(entry.detail.begin(), entry.detail.end());
+            EXPECT_EQ(entry.wParam, 0u);
+            details.push_back(entry.detail.substr(0, entry.detail.find(L" missing")));
+        }
+    }
+    const std::wstring prefix = L"read key=7fffff30 subkey=Glyphwell name=";
+    const std::vector<std::wstring> expected = {
+        prefix + L"TargetMode type=4 size=4",         prefix + L"IvsListArrange type=4 size=4",
+        prefix + L"AscendingHasGlyph type=4 size=4",  prefix + L"FontImageSize type=4 size=4",
+        prefix + L"ImageFontMode type=4 size=4",      prefix + L"ImageFontFaceName type=1 size=64",
+        prefix + L"SequencesFilePath type=1 size=520"};
+    EXPECT_EQ(details, expected);
+}
+
+TEST_F(FrameLifecycleTest, SubkeyIsTheFileNameUpToItsFirstDot) {
+    devhost::Host& host = StartHost();
+    ASSERT_TRUE(LoadPluginAs(L"My.Glyph.dll"));
+    host.ClearLog();
+    host.CreateMainWindow();
+    EXPECT_EQ(ProfileReads(host.Messages(), L"My"), SettingsReadOrder);
+    EXPECT_TRUE(ProfileReads(host.Messages(), L"Glyphwell").empty());
+}
+
+TEST_F(FrameLifecycleTest, SecondWindowDoesNotReloadTheSettings) {
+    devhost::Host& host = StartHost();
+    ASSERT_TRUE(LoadPlugin());
+    host.ClearLog();
+    HWND first = host.CreateMainWindow();
+    HWND second = host.CreateMainWindow();
+    EXPECT_EQ(ProfileReads(host.Messages(), L"Glyphwell").size(), SettingsReadOrder.size());
+    EXPECT_TRUE(HasFrame(host, first));
+    EXPECT_TRUE(HasFrame(host, second));
+}
+
+TEST_F(FrameLifecycleTest, WindowsOnTwoThreadsEachGetAFrameAndOneSettingsLoad) {
+    devhost::HostOptions options;
+    options.threadPerWindow = true;
+    devhost::Host& host = StartHost(options);
+    ASSERT_TRUE(LoadPlugin());
+    host.ClearLog();
+    HWND first = host.CreateMainWindow();
+    HWND second = host.CreateMainWindow();
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    EXPECT_NE(GetWindowThreadProcessId(first, nullptr), GetWindowThreadProcessId(second, nullptr));
+    EXPECT_EQ(ProfileReads(host.Messages(), L"Glyphwell"), SettingsReadOrder);
+    EXPECT_TRUE(HasFrame(host, first));
+    EXPECT_TRUE(HasFrame(host, second));
+    host.DestroyMainWindow(first);
+    EXPECT_TRUE(HasFrame(host, second));
+}
+
+TEST_F(FrameLifecycleTest, LastWindowGoneAndNewOneLoadsTheSettingsAgain) {
+    devhost::Host& host = StartHost();
+    ASSERT_TRUE(LoadPlugin());
+    HWND first = host.CreateMainWindow();
+    host.DestroyMainWindow(first);
+    host.ClearLog();
+    host.CreateMainWindow();
+    EXPECT_EQ(ProfileReads(host.Messages(), L"Glyphwell"), SettingsReadOrder)
+        << "an empty registry makes the next frame the first one again";
+}
+
+TEST_F(FrameLifecycleTest, CreationEventWithOtherBitsTakesTheCreationPath) {
+    devhost::Host& host = StartHost();
+    ASSERT_TRUE(LoadPlugin());
+    HWND keeper = host.CreateMainWindow();
+    HWND main = host.CreateMainWindow();
+    host.SendEvent(main, 0x20000);
+    ASSERT_FALSE(HasFrame(host, main)) << "the destroy event removed the frame";
+    host.ClearLog();
+    host.SendEvent(main, 0x10000 | 0x10 | 0x200);
+    EXPECT_TRUE(HasFrame(host, main));
+    EXPECT_TRUE(HasFrame(host, keeper));
+    EXPECT_TRUE(ProfileReads(host.Messages(), L"Glyphwell").empty())
+        << "another frame is registered, so no settings load";
+}
+
+TEST_F(FrameLifecycleTest, UnloadEventDestroysEveryFrame) {
+    devhost::Host& host = StartHost();
+    ASSERT_TRUE(LoadPlugin());
+    HWND first = host.CreateMainWindow();
+    HWND second = host.CreateMainWindow();
+    host.SendEvent(first, 0x800);
+    EXPECT_FALSE(HasFrame(host, first));
+    EXPECT_FALSE(HasFrame(host, second));
+    EXPECT_EQ(host.PlugInProc(second, 0x900, 0, 0), 0) << "frame codes find no frame";
+    EXPECT_EQ(host.PlugInProc(second, 0x903, 0, 0), 10) << "frame-independent codes still answer";
+
+    // Without the map, a creation event makes no frame.
+    host.ClearLog();
+    HWND third = host.CreateMainWindow();
+    EXPECT_FALSE(HasFrame(host, third));
+    EXPECT_TRUE(ProfileReads(host.Messages(), L"Glyphwell").empty());
+}
+
+TEST_F(FrameLifecycleTest, EventsForAWindowWithoutAFrameAreDropped) {
+    devhost::Host& host = StartHost();
+    ASSERT_TRUE(LoadPlugin());
+    HWND keeper = host.CreateMainWindow();
+    HWND main = host.CreateMainWindow();
+    host.SendEvent(main, 0x20000);
+    host.ClearLog();
+    host.SendEvent(main, 0x10 | 0x20 | 0x200);
+    host.SendEvent(main, 0x20000);
+    host.OnCommand(main);
+    EXPECT_TRUE(host.Messages().empty()) << "nothing was sent to the host";
+    EXPECT_FALSE(HasFrame(host, main));
+    EXPECT_TRUE(HasFrame(host, keeper));
+}
+
+// Exports before the load event: the DLL is loaded directly, without a host.
+TEST(ExportsBeforeLoadTest, DoNothingBeforeTheLoadEvent) {
+    wchar_t temp[MAX_PATH] = {};
+    GetTempPathW(MAX_PATH, temp);
+    const std::wstring folder =
+        std::wstring(temp) + L"glyphwell-before-load-" + std::to_wstring(GetCurrentProcessId());
+    CreateDirectoryW(folder.c_str(), nullptr);
+    const std::wstring path = folder + L"\\Glyphwell.dll";
+    ASSERT_TRUE(CopyFileW((ProgramFolder() + L"Glyphwell.dll").c_str(), path.c_str(), FALSE));
+    HMODULE module = LoadLibraryW(path.c_str());
+    ASSERT_NE(module, nullptr);
+    using QueryStatusFn = BOOL(WINAPI*)(HWND, BOOL*);
+    using PlugInProcFn = LRESULT(WINAPI*)(HWND, UINT, WPARAM, LPARAM);
+    using OnEventsFn = void(WINAPI*)(HWND, UINT, LPARAM);
+    auto address = [module](const char* name) {
+        return reinterpret_cast<void*>(GetProcAddress(module, name));
+    };
+    auto queryStatus = reinterpret_cast<QueryStatusFn>(address("QueryStatus"));
+    auto plugInProc = reinterpret_cast<PlugInProcFn>(address("PlugInProc"));
+    auto onEvents = reinterpret_cast<OnEventsFn>(address("OnEvents"));
+    ASSERT_TRUE(queryStatus && plugInProc && onEvents);
+
+    HWND parent = CreateWindowExW(0, L"STATIC", L"", WS_OVERLAPPED, 0, 0, 10, 10, nullptr, nullptr,
+                                  nullptr, nullptr);
+    HWND view =
+        CreateWindowExW(0, L"STATIC", L"", WS_CHILD, 0, 0, 5, 5, parent, nullptr, nullptr, nullptr);
+    onEvents(view, 0x10000, 0); // no map yet: no frame
+    BOOL checked = 7;
+    EXPECT_EQ(queryStatus(view, &checked), FALSE);
+    EXPECT_EQ(checked, 7) << "nothing is written without a frame";
+    EXPECT_EQ(plugInProc(view, 0x900, 0, 0), 0);
+    EXPECT_EQ(plugInProc(view, 0x906, 0, 0), 0);
+    EXPECT_EQ(plugInProc(view, 0x907, 0, 0), 0);
+    EXPECT_EQ(plugInProc(view, 0x908, 0x221, 0), 108);
+    EXPECT_EQ(plugInProc(view, 0x905, 0, 0), 6) << "\"1.2.0\" and its terminator";
+    DestroyWindow(parent);
+    FreeLibrary(module);
+    DeleteFileW(path.c_str());
+    RemoveDirectoryW(folder.c_str());
+}
+
+} // namespace
+} // namespace glyphwell::test
