@@ -24,40 +24,9 @@ bool HasFrame(devhost::Host& host, HWND main) {
     return host.QueryStatus(main, &checked) != FALSE;
 }
 
-TEST_F(FrameLifecycleTest, CurrentHostGetsFramesOnlyFromCreationEvents) {
-    devhost::HostOptions options;
-    options.version = 5000;
-    devhost::Host& host = StartHost(options);
-    ASSERT_TRUE(LoadPlugin());
-    EXPECT_EQ(CountMessages(host.Messages(), GetVersionMessage), 1u);
-    EXPECT_TRUE(ProfileReads(host.Messages(), L"Glyphwell").empty())
-        << "no frame, so no settings load, on the load event";
-
-    host.ClearLog();
-    HWND main = host.CreateMainWindow();
-    ASSERT_NE(main, nullptr);
-    EXPECT_EQ(ProfileReads(host.Messages(), L"Glyphwell"), SettingsReadOrder);
-    EXPECT_TRUE(HasFrame(host, main));
-}
-
-TEST_F(FrameLifecycleTest, OldHostGetsAFrameForTheLoadingWindowAtOnce) {
-    devhost::HostOptions options;
-    options.version = 4999;
-    devhost::Host& host = StartHost(options);
-    ASSERT_TRUE(LoadPlugin());
-    EXPECT_EQ(ProfileReads(host.Messages(), L"Glyphwell"), SettingsReadOrder)
-        << "the loading window's frame is the first frame and loads the settings";
-
-    host.ClearLog();
-    HWND main = host.CreateMainWindow();
-    EXPECT_TRUE(HasFrame(host, main));
-    EXPECT_TRUE(ProfileReads(host.Messages(), L"Glyphwell").empty()) << "loaded only once";
-}
-
 TEST_F(FrameLifecycleTest, SettingsRecordsAskForTheRightTypesAndSizes) {
     devhost::Host& host = StartHost();
     ASSERT_TRUE(LoadPlugin());
-    host.ClearLog();
     host.CreateMainWindow();
     std::vector<std::wstring> details;
     for (const auto& entry : host.Messages()) {
@@ -79,7 +48,6 @@ TEST_F(FrameLifecycleTest, SettingsRecordsAskForTheRightTypesAndSizes) {
 TEST_F(FrameLifecycleTest, SubkeyIsTheFileNameUpToItsFirstDot) {
     devhost::Host& host = StartHost();
     ASSERT_TRUE(LoadPluginAs(L"My.Glyph.dll"));
-    host.ClearLog();
     host.CreateMainWindow();
     EXPECT_EQ(ProfileReads(host.Messages(), L"My"), SettingsReadOrder);
     EXPECT_TRUE(ProfileReads(host.Messages(), L"Glyphwell").empty());
@@ -88,10 +56,9 @@ TEST_F(FrameLifecycleTest, SubkeyIsTheFileNameUpToItsFirstDot) {
 TEST_F(FrameLifecycleTest, SecondWindowDoesNotReloadTheSettings) {
     devhost::Host& host = StartHost();
     ASSERT_TRUE(LoadPlugin());
-    host.ClearLog();
     HWND first = host.CreateMainWindow();
     HWND second = host.CreateMainWindow();
-    EXPECT_EQ(ProfileReads(host.Messages(), L"Glyphwell").size(), SettingsReadOrder.size());
+    EXPECT_EQ(ProfileReads(host.Messages(), L"Glyphwell"), SettingsReadOrder) << "one load";
     EXPECT_TRUE(HasFrame(host, first));
     EXPECT_TRUE(HasFrame(host, second));
 }
@@ -101,7 +68,6 @@ TEST_F(FrameLifecycleTest, WindowsOnTwoThreadsEachGetAFrameAndOneSettingsLoad) {
     options.threadPerWindow = true;
     devhost::Host& host = StartHost(options);
     ASSERT_TRUE(LoadPlugin());
-    host.ClearLog();
     HWND first = host.CreateMainWindow();
     HWND second = host.CreateMainWindow();
     ASSERT_NE(first, nullptr);
@@ -112,17 +78,6 @@ TEST_F(FrameLifecycleTest, WindowsOnTwoThreadsEachGetAFrameAndOneSettingsLoad) {
     EXPECT_TRUE(HasFrame(host, second));
     host.DestroyMainWindow(first);
     EXPECT_TRUE(HasFrame(host, second));
-}
-
-TEST_F(FrameLifecycleTest, LastWindowGoneAndNewOneLoadsTheSettingsAgain) {
-    devhost::Host& host = StartHost();
-    ASSERT_TRUE(LoadPlugin());
-    HWND first = host.CreateMainWindow();
-    host.DestroyMainWindow(first);
-    host.ClearLog();
-    host.CreateMainWindow();
-    EXPECT_EQ(ProfileReads(host.Messages(), L"Glyphwell"), SettingsReadOrder)
-        << "an empty registry makes the next frame the first one again";
 }
 
 TEST_F(FrameLifecycleTest, CreationEventWithOtherBitsTakesTheCreationPath) {
@@ -171,6 +126,149 @@ TEST_F(FrameLifecycleTest, EventsForAWindowWithoutAFrameAreDropped) {
     EXPECT_TRUE(host.Messages().empty()) << "nothing was sent to the host";
     EXPECT_FALSE(HasFrame(host, main));
     EXPECT_TRUE(HasFrame(host, keeper));
+}
+
+// The exports called directly with the views of host main windows, as the host would call them,
+// so that the load event's version question reaches a window that answers it. The development
+// host's view does not answer host messages itself; each view here passes them to its main
+// window, as the host's own windows do.
+class DirectPluginTest : public PluginHostTest {
+protected:
+    using OnEventsFn = void(WINAPI*)(HWND, UINT, LPARAM);
+
+    void TearDown() override {
+        if (m_module != nullptr) {
+            if (m_onEvents != nullptr && !m_views.empty()) {
+                m_onEvents(m_views.front(), 0x800, 0);
+            }
+            FreeLibrary(m_module);
+        }
+        for (HWND view : m_views) {
+            RemoveSubclass(view);
+        }
+        m_views.clear();
+        PluginHostTest::TearDown();
+    }
+
+    bool LoadDirect() {
+        wchar_t temp[MAX_PATH] = {};
+        GetTempPathW(MAX_PATH, temp);
+        m_folder =
+            std::wstring(temp) + L"glyphwell-direct-" + std::to_wstring(GetCurrentProcessId());
+        CreateDirectoryW(m_folder.c_str(), nullptr);
+        m_pluginPath = m_folder + L"\\Glyphwell.dll";
+        if (!CopyFileW((ProgramFolder() + L"Glyphwell.dll").c_str(), m_pluginPath.c_str(), FALSE)) {
+            return false;
+        }
+        m_module = LoadLibraryW(m_pluginPath.c_str());
+        m_onEvents = m_module != nullptr ? reinterpret_cast<OnEventsFn>(reinterpret_cast<void*>(
+                                               GetProcAddress(m_module, "OnEvents")))
+                                         : nullptr;
+        return m_onEvents != nullptr;
+    }
+
+    // A host main window whose view answers the host's messages; no event is sent for it.
+    HWND NewWindow() {
+        HWND main = m_host->CreateMainWindow();
+        HWND view = m_host->ViewOf(main);
+        if (view == nullptr) {
+            return nullptr;
+        }
+        auto previous = reinterpret_cast<WNDPROC>(
+            SetWindowLongPtrW(view, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(ForwardingView)));
+        SetPropW(view, L"GlyphwellTestPrevious", reinterpret_cast<HANDLE>(previous));
+        m_views.push_back(view);
+        return main;
+    }
+
+    void Event(HWND main, UINT event) { m_onEvents(m_host->ViewOf(main), event, 0); }
+
+    bool HasFrame(HWND main) {
+        using QueryStatusFn = BOOL(WINAPI*)(HWND, BOOL*);
+        auto query = reinterpret_cast<QueryStatusFn>(
+            reinterpret_cast<void*>(GetProcAddress(m_module, "QueryStatus")));
+        BOOL checked = 0;
+        return query(m_host->ViewOf(main), &checked) != FALSE;
+    }
+
+private:
+    static LRESULT CALLBACK ForwardingView(HWND view, UINT message, WPARAM wParam, LPARAM lParam) {
+        if (message >= 0x0800 && message <= 0x08FF) {
+            return SendMessageW(GetParent(view), message, wParam, lParam);
+        }
+        auto previous = reinterpret_cast<WNDPROC>(GetPropW(view, L"GlyphwellTestPrevious"));
+        return CallWindowProcW(previous, view, message, wParam, lParam);
+    }
+    static void RemoveSubclass(HWND view) {
+        if (IsWindow(view)) {
+            auto previous = reinterpret_cast<WNDPROC>(GetPropW(view, L"GlyphwellTestPrevious"));
+            SetWindowLongPtrW(view, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(previous));
+            RemovePropW(view, L"GlyphwellTestPrevious");
+        }
+    }
+
+    HMODULE m_module = nullptr;
+    OnEventsFn m_onEvents = nullptr;
+    std::vector<HWND> m_views;
+};
+
+TEST_F(DirectPluginTest, CurrentHostGetsFramesOnlyFromCreationEvents) {
+    devhost::HostOptions options;
+    options.version = 5000;
+    devhost::Host& host = StartHost(options);
+    HWND loading = NewWindow();
+    HWND main = NewWindow();
+    ASSERT_TRUE(loading && main);
+    ASSERT_TRUE(LoadDirect());
+    host.ClearLog();
+    Event(loading, 0x400);
+    EXPECT_EQ(CountMessages(host.Messages(), GetVersionMessage), 1u);
+    EXPECT_TRUE(ProfileReads(host.Messages(), L"Glyphwell").empty()) << "no frame yet";
+    EXPECT_FALSE(HasFrame(loading));
+
+    Event(main, 0x10000);
+    EXPECT_TRUE(HasFrame(main));
+    EXPECT_FALSE(HasFrame(loading));
+    EXPECT_EQ(ProfileReads(host.Messages(), L"Glyphwell"), SettingsReadOrder);
+}
+
+TEST_F(DirectPluginTest, OldHostGetsAFrameForTheLoadingWindowAtOnce) {
+    devhost::HostOptions options;
+    options.version = 4999;
+    devhost::Host& host = StartHost(options);
+    HWND loading = NewWindow();
+    HWND main = NewWindow();
+    ASSERT_TRUE(loading && main);
+    ASSERT_TRUE(LoadDirect());
+    host.ClearLog();
+    Event(loading, 0x400);
+    EXPECT_TRUE(HasFrame(loading));
+    EXPECT_EQ(ProfileReads(host.Messages(), L"Glyphwell"), SettingsReadOrder);
+    for (const auto& entry : host.Messages()) {
+        if (entry.message == ReadProfileMessage) {
+            EXPECT_EQ(entry.target, loading) << "read through the loading window's frame";
+        }
+    }
+    host.ClearLog();
+    Event(main, 0x10000);
+    EXPECT_TRUE(HasFrame(main));
+    EXPECT_TRUE(ProfileReads(host.Messages(), L"Glyphwell").empty()) << "loaded only once";
+}
+
+TEST_F(DirectPluginTest, LastWindowGoneAndNewOneLoadsTheSettingsAgain) {
+    devhost::Host& host = StartHost();
+    HWND loading = NewWindow();
+    HWND first = NewWindow();
+    HWND second = NewWindow();
+    ASSERT_TRUE(LoadDirect());
+    Event(loading, 0x400);
+    Event(first, 0x10000);
+    Event(first, 0x20000);
+    EXPECT_FALSE(HasFrame(first));
+    host.ClearLog();
+    Event(second, 0x10000);
+    EXPECT_EQ(ProfileReads(host.Messages(), L"Glyphwell"), SettingsReadOrder)
+        << "an empty registry makes the next frame the first one again";
 }
 
 // Exports before the load event: the DLL is loaded directly, without a host.
