@@ -7,21 +7,28 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace devhost {
 
 struct ExpectedMessage {
-    UINT message = 0;
+    ExpectedMessage(UINT message_, std::optional<WPARAM> wParam_ = {}, std::wstring detailPart_ = {},
+                    bool optional_ = false, std::optional<bool> recordValid_ = {})
+        : message(message_), wParam(wParam_), detailPart(std::move(detailPart_)),
+          optional(optional_), recordValid(recordValid_) {}
+    UINT message;
     std::optional<WPARAM> wParam; // unset: any
     std::wstring detailPart;      // the logged detail must contain it; empty: any
-    bool optional = false;
+    bool optional;
     std::optional<bool> recordValid; // unset: any
 };
 
 struct ExpectedEvent {
-    UINT event = 0;
-    bool optional = false;
+    ExpectedEvent(UINT event_, bool optional_ = false, std::optional<UINT> barId_ = {})
+        : event(event_), optional(optional_), barId(barId_) {}
+    UINT event;
+    bool optional;
     std::optional<UINT> barId; // bar notices only; unset: any
 };
 

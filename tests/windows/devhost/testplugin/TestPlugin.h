@@ -1,0 +1,27 @@
+// The probes of the host's test plug-in, resolved by the tests with GetProcAddress. The plug-in
+// plays the host's counterpart the way the real one does: a bar with a dialog, a hook on the
+// main window's thread, PreTranslateMessage, properties and uninstall.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+
+extern "C" {
+// Events the plug-in's OnEvents received, in order (up to capacity); returns the count.
+using TestPluginEventsFn = size_t(WINAPI*)(UINT* events, HWND* views, size_t capacity);
+// Side of the next bar it opens.
+using TestPluginSetSideFn = void(WINAPI*)(int side);
+// Opens a new bar at side for the open dialog, then closes the old one, as a move does.
+using TestPluginMoveBarFn = UINT(WINAPI*)(HWND main, int side);
+using TestPluginBarIdFn = UINT(WINAPI*)(HWND main);
+using TestPluginBarDialogFn = HWND(WINAPI*)(HWND main);
+// Watched command ids (WM_COMMAND or 0x0816) that its WH_CALLWNDPROCRET hook saw.
+using TestPluginWatchedFn = size_t(WINAPI*)(UINT* messages, UINT* ids, size_t capacity);
+using TestPluginCountFn = size_t(WINAPI*)();
+// The plug-in's side of the two-call protocols.
+using TestPluginLineTextFn = int64_t(WINAPI*)(HWND main, int64_t line, wchar_t* text,
+                                              size_t capacity);
+using TestPluginSelTextFn = int64_t(WINAPI*)(HWND main, wchar_t* text, size_t capacity);
+using TestPluginAcceleratorsFn = int(WINAPI*)(HWND dialog, ACCEL* table, int capacity);
+}
