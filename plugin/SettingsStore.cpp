@@ -70,29 +70,54 @@ bool GetSettingsSubkey(std::wstring& subkey) {
     return true;
 }
 
-DWORD CMyFrame::ReadSettingDword(const wchar_t* name, DWORD defaultValue) const {
+namespace {
+
+// Reads one value of the plug-in's subkey into buffer; false when there is no subkey or the host
+// did not read the value.
+bool ReadProfileValue(HWND main, const wchar_t* name, DWORD type, void* buffer, DWORD byteCount) {
     std::wstring subkey;
     if (!GetSettingsSubkey(subkey)) {
-        return defaultValue;
+        return false;
     }
-    DWORD value = 0;
-    DWORD byteCount = sizeof(value);
     ProfileReadInfo info;
     info.key = PLUGIN_SETTINGS_KEY;
     info.subkey = subkey.c_str();
     info.valueName = name;
-    info.type = PROFILE_TYPE_DWORD;
-    info.buffer = &value;
+    info.type = type;
+    info.buffer = buffer;
     info.byteCount = &byteCount;
-    if (SendMessageW(m_hwndMain, HOSTMSG_READ_PROFILE, 0, reinterpret_cast<LPARAM>(&info)) != 0) {
-        return defaultValue;
+    return SendMessageW(main, HOSTMSG_READ_PROFILE, 0, reinterpret_cast<LPARAM>(&info)) == 0;
+}
+
+// Writes one value of the plug-in's subkey; with a null name and no data, deletes the subkey.
+// Fire and forget: nothing happens without a subkey, and the host's answer is not used.
+void WriteProfileValue(HWND main, const wchar_t* name, DWORD type, const void* data,
+                       DWORD dataSize) {
+    std::wstring subkey;
+    if (!GetSettingsSubkey(subkey)) {
+        return;
     }
-    return value;
+    ProfileWriteInfo info;
+    info.key = PLUGIN_SETTINGS_KEY;
+    info.subkey = subkey.c_str();
+    info.valueName = name;
+    info.type = type;
+    info.data = data;
+    info.dataSize = dataSize;
+    SendMessageW(main, HOSTMSG_WRITE_PROFILE, 0, reinterpret_cast<LPARAM>(&info));
+}
+
+} // namespace
+
+DWORD CMyFrame::ReadSettingDword(const wchar_t* name, DWORD defaultValue) const {
+    DWORD value = 0;
+    return ReadProfileValue(m_hwndMain, name, PROFILE_TYPE_DWORD, &value, sizeof(value))
+               ? value
+               : defaultValue;
 }
 
 void CMyFrame::ReadSettingString(const wchar_t* name, wchar_t* buffer, size_t capacity) const {
-    std::wstring subkey;
-    if (capacity == 0 || !GetSettingsSubkey(subkey)) {
+    if (capacity == 0) {
         return;
     }
     // The host writes into a buffer of our own, so that a failed read leaves the caller's text
@@ -100,15 +125,8 @@ void CMyFrame::ReadSettingString(const wchar_t* name, wchar_t* buffer, size_t ca
     const size_t maxCapacity = std::numeric_limits<DWORD>::max() / sizeof(wchar_t);
     const size_t readCapacity = std::min(capacity, maxCapacity);
     std::vector<wchar_t> received(readCapacity, L'\0');
-    DWORD byteCount = static_cast<DWORD>(readCapacity * sizeof(wchar_t));
-    ProfileReadInfo info;
-    info.key = PLUGIN_SETTINGS_KEY;
-    info.subkey = subkey.c_str();
-    info.valueName = name;
-    info.type = PROFILE_TYPE_TEXT;
-    info.buffer = received.data();
-    info.byteCount = &byteCount;
-    if (SendMessageW(m_hwndMain, HOSTMSG_READ_PROFILE, 0, reinterpret_cast<LPARAM>(&info)) != 0) {
+    if (!ReadProfileValue(m_hwndMain, name, PROFILE_TYPE_TEXT, received.data(),
+                          static_cast<DWORD>(readCapacity * sizeof(wchar_t)))) {
         return;
     }
     received.back() = L'\0';
@@ -116,50 +134,20 @@ void CMyFrame::ReadSettingString(const wchar_t* name, wchar_t* buffer, size_t ca
 }
 
 void CMyFrame::WriteSettingDword(const wchar_t* name, DWORD value) const {
-    std::wstring subkey;
-    if (!GetSettingsSubkey(subkey)) {
-        return;
-    }
-    ProfileWriteInfo info;
-    info.key = PLUGIN_SETTINGS_KEY;
-    info.subkey = subkey.c_str();
-    info.valueName = name;
-    info.type = PROFILE_TYPE_DWORD;
-    info.data = &value;
-    info.dataSize = sizeof(value);
-    SendMessageW(m_hwndMain, HOSTMSG_WRITE_PROFILE, 0, reinterpret_cast<LPARAM>(&info));
+    WriteProfileValue(m_hwndMain, name, PROFILE_TYPE_DWORD, &value, sizeof(value));
 }
 
 void CMyFrame::WriteSettingString(const wchar_t* name, const wchar_t* text) const {
-    std::wstring subkey;
-    if (!GetSettingsSubkey(subkey)) {
-        return;
-    }
     const size_t bytes = (wcslen(text) + 1) * sizeof(wchar_t);
     if (bytes > std::numeric_limits<DWORD>::max()) {
         return;
     }
-    ProfileWriteInfo info;
-    info.key = PLUGIN_SETTINGS_KEY;
-    info.subkey = subkey.c_str();
-    info.valueName = name;
-    info.type = PROFILE_TYPE_TEXT;
-    info.data = text;
-    info.dataSize = static_cast<DWORD>(bytes);
-    SendMessageW(m_hwndMain, HOSTMSG_WRITE_PROFILE, 0, reinterpret_cast<LPARAM>(&info));
+    WriteProfileValue(m_hwndMain, name, PROFILE_TYPE_TEXT, text, static_cast<DWORD>(bytes));
 }
 
 void CMyFrame::DeleteAllSettings() const {
-    std::wstring subkey;
-    if (!GetSettingsSubkey(subkey)) {
-        return;
-    }
     // No value name, no data: the host deletes everything under the subkey.
-    ProfileWriteInfo info;
-    info.key = PLUGIN_SETTINGS_KEY;
-    info.subkey = subkey.c_str();
-    info.type = PROFILE_TYPE_TEXT;
-    SendMessageW(m_hwndMain, HOSTMSG_WRITE_PROFILE, 0, reinterpret_cast<LPARAM>(&info));
+    WriteProfileValue(m_hwndMain, nullptr, PROFILE_TYPE_TEXT, nullptr, 0);
 }
 
 void LoadPluginSettings(PluginSettingsRecord& record, const CMyFrame& frame) {

@@ -181,6 +181,21 @@ protected:
         return main;
     }
 
+    // A host answering version, a window to load through and a main window, the DLL loaded and
+    // the log empty; no event sent yet.
+    [[nodiscard]] bool StartWithTwoWindows(UINT version, HWND* loading, HWND* main) {
+        devhost::HostOptions options;
+        options.version = version;
+        StartHost(options);
+        *loading = NewWindow();
+        *main = NewWindow();
+        if (*loading == nullptr || *main == nullptr || !LoadDirect()) {
+            return false;
+        }
+        m_host->ClearLog();
+        return true;
+    }
+
     void Event(HWND main, UINT event) { m_onEvents(m_host->ViewOf(main), event, 0); }
 
     bool HasFrame(HWND main) {
@@ -213,14 +228,10 @@ private:
 };
 
 TEST_F(DirectPluginTest, CurrentHostGetsFramesOnlyFromCreationEvents) {
-    devhost::HostOptions options;
-    options.version = 5000;
-    devhost::Host& host = StartHost(options);
-    HWND loading = NewWindow();
-    HWND main = NewWindow();
-    ASSERT_TRUE(loading && main);
-    ASSERT_TRUE(LoadDirect());
-    host.ClearLog();
+    HWND loading = nullptr;
+    HWND main = nullptr;
+    ASSERT_TRUE(StartWithTwoWindows(5000, &loading, &main));
+    devhost::Host& host = *m_host;
     Event(loading, 0x400);
     EXPECT_EQ(CountMessages(host.Messages(), GetVersionMessage), 1u);
     EXPECT_TRUE(ProfileReads(host.Messages(), L"Glyphwell").empty()) << "no frame yet";
@@ -233,14 +244,10 @@ TEST_F(DirectPluginTest, CurrentHostGetsFramesOnlyFromCreationEvents) {
 }
 
 TEST_F(DirectPluginTest, OldHostGetsAFrameForTheLoadingWindowAtOnce) {
-    devhost::HostOptions options;
-    options.version = 4999;
-    devhost::Host& host = StartHost(options);
-    HWND loading = NewWindow();
-    HWND main = NewWindow();
-    ASSERT_TRUE(loading && main);
-    ASSERT_TRUE(LoadDirect());
-    host.ClearLog();
+    HWND loading = nullptr;
+    HWND main = nullptr;
+    ASSERT_TRUE(StartWithTwoWindows(4999, &loading, &main));
+    devhost::Host& host = *m_host;
     Event(loading, 0x400);
     EXPECT_TRUE(HasFrame(loading));
     EXPECT_EQ(ProfileReads(host.Messages(), L"Glyphwell"), SettingsReadOrder);
