@@ -1,0 +1,178 @@
+// The format 14 readers on small tables: what they find, and that faulty counts and offsets
+// neither reach outside the table nor lose the sound parts before them.
+#include "CmapCases.h"
+#include "TableBuilder.h"
+#include "variants/CmapCoverage.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace glyphwell::test {
+namespace {
+
+std::vector<CoveragePair> PairsOf(const CoverageList& list) {
+    return {list.Pairs().begin(), list.Pairs().end()};
+}
+
+void ExpectCase(const CmapCase& testCase) {
+    SCOPED_TRACE(testCase.name);
+    const ExactBytes table(testCase.table.Bytes());
+    CoverageList coverage;
+    ReadIvsCoverage(table.Span(), coverage);
+    EXPECT_EQ(PairsOf(coverage), testCase.pairs);
+    EXPECT_EQ(coverage.Capacity(), coverage.Count());
+    EXPECT_EQ(CmapHasIvsSelector(table.Span()), testCase.hasIvsSelector);
+}
+
+TEST(ReadIvsCoverage, WellFormedTables) {
+    for (const CmapCase& testCase : WellFormedCases()) {
+        ExpectCase(testCase);
+    }
+}
+
+// Under the address sanitizer each table sits in a block of exactly its size, so a read past
+// the end fails the test.
+TEST(ReadIvsCoverage, MalformedTables) {
+    for (const CmapCase& testCase : MalformedCases()) {
+        ExpectCase(testCase);
+    }
+}
+
+// Every shorter table is a malformed one; none may be read past its end, and a cut can only
+// lose pairs, never invent them.
+TEST(ReadIvsCoverage, EveryPrefixOfEveryCase) {
+    std::vector<CmapCase> cases = WellFormedCases();
+    for (CmapCase& testCase : MalformedCases()) {
+        cases.push_back(std::move(testCase));
+    }
+    CoverageList coverage;
+    for (const CmapCase& testCase : cases) {
+        const std::vector<std::uint8_t>& bytes = testCase.table.Bytes();
+        for (std::size_t size = 0; size < bytes.size(); ++size) {
+            SCOPED_TRACE(testCase.name + " cut to " + std::to_string(size));
+            const ExactBytes table(std::span<const std::uint8_t>(bytes).first(size));
+            ReadIvsCoverage(table.Span(), coverage);
+            EXPECT_TRUE(std::includes(testCase.pairs.begin(), testCase.pairs.end(),
+                                      coverage.Pairs().begin(), coverage.Pairs().end()));
+            EXPECT_EQ(coverage.Capacity(), coverage.Count());
+            if (!coverage.Empty()) {
+                EXPECT_TRUE(CmapHasIvsSelector(table.Span()));
+            }
+        }
+    }
+}
+
+TEST(ReadIvsCoverage, ReusedListIsExactlySizedEachTime) {
+    const TableBuilder three = CmapWithSubtable(
+        Format14Subtable({{0xE0100, std::vector<UvsRange>{{0x845B, 2}}, std::nullopt}}));
+    const TableBuilder one = CmapWithSubtable(
+        Format14Subtable({{0xE0101, std::nullopt, std::vector<std::uint32_t>{0x8FBB}}}));
+    CoverageList coverage;
+    ReadIvsCoverage(three.Bytes(), coverage);
+    EXPECT_EQ(coverage.Count(), 3u);
+    EXPECT_EQ(coverage.Capacity(), 3u);
+
+    ReadIvsCoverage(one.Bytes(), coverage);
+    EXPECT_EQ(PairsOf(coverage), (std::vector<CoveragePair>{{0x8FBB, 0xE0101}}));
+    EXPECT_EQ(coverage.Capacity(), 1u);
+
+    // An empty result frees the block.
+    ReadIvsCoverage({}, coverage);
+    EXPECT_TRUE(coverage.Empty());
+    EXPECT_EQ(coverage.Capacity(), 0u);
+    EXPECT_EQ(coverage.Pairs().data(), nullptr);
+}
+
+TEST(CoverageList, MovesItsBlock) {
+    CoverageList source;
+    ReadIvsCoverage(CmapWithSubtable(Format14Subtable({{0xE0100, std::vector<UvsRange>{{0x845B, 1}},
+                                                        std::nullopt}}))
+                        .Bytes(),
+                    source);
+    const CoveragePair* block = source.Pairs().data();
+    CoverageList target(std::move(source));
+    EXPECT_EQ(target.Pairs().data(), block);
+    EXPECT_EQ(target.Count(), 2u);
+    EXPECT_EQ(source.Capacity(), 0u); // NOLINT(bugprone-use-after-move): moved-from state
+    CoverageList assigned;
+    assigned = std::move(target);
+    EXPECT_EQ(assigned.Pairs().data(), block);
+    EXPECT_EQ(target.Count(), 0u); // NOLINT(bugprone-use-after-move)
+}
+
+// 240 records share one default table that lists 10,240 pairs; the walk stops before the record
+// that would take the listed pairs past the limit, and keeps the records before it whole.
+TEST(ReadIvsCoverage, StopsAtTheListedPairLimit) {
+    constexpr std::uint32_t kRecords = 240;
+    constexpr std::uint32_t kRanges = 40;
+    const std::uint32_t tableOffset = 10 + 11 * kRecords;
+    TableBuilder subtable;
+    subtable
+        .U16(14)        // format
+        .U32(0)         // length
+        .U32(kRecords); // numVarSelectorRecords
+    for (std::uint32_t i = 0; i < kRecords; ++i) {
+        subtable
+            .U24(0xE0100 + i) // varSelector
+            .U32(tableOffset) // defaultUVSOffset: shared by every record
+            .U32(0);          // nonDefaultUVSOffset
+    }
+    subtable.U32(kRanges); // numUnicodeValueRanges
+    for (std::uint32_t i = 0; i < kRanges; ++i) {
+        subtable
+            .U24(0x20000 + 256 * i) // startUnicodeValue
+            .U8(255);               // additionalCount
+    }
+    const std::size_t perRecord = std::size_t{kRanges} * 256;
+    const std::size_t keptRecords = kMaxListedCoveragePairs / perRecord;
+    ASSERT_LT(keptRecords, kRecords);
+
+    CoverageList coverage;
+    ReadIvsCoverage(CmapWithSubtable(subtable).Bytes(), coverage);
+    ASSERT_EQ(coverage.Count(), keptRecords * perRecord);
+    EXPECT_EQ(coverage.Capacity(), coverage.Count());
+    EXPECT_TRUE(std::is_sorted(coverage.Pairs().begin(), coverage.Pairs().end()));
+    std::u32string selectors;
+    CoveredSelectors(0x20000, coverage, selectors);
+    ASSERT_EQ(selectors.size(), keptRecords);
+    EXPECT_EQ(selectors.back(), 0xE0100 + keptRecords - 1);
+}
+
+TEST(CoveredSelectors, SelectorsOfTheBaseAscending) {
+    CoverageList coverage;
+    ReadIvsCoverage(
+        CmapWithSubtable(
+            Format14Subtable({
+                {0xE0102, std::nullopt, std::vector<std::uint32_t>{0x845B}},
+                {0xE0100, std::vector<UvsRange>{{0x845A, 1}}, std::vector<std::uint32_t>{0x845B}},
+                {0xE0101, std::vector<UvsRange>{{0x845C, 0}}, std::nullopt},
+            }))
+            .Bytes(),
+        coverage);
+    struct Row {
+        std::uint32_t base;
+        std::u32string selectors;
+    };
+    const Row rows[] = {
+        {0x845B, U"\U000E0100\U000E0100\U000E0102"}, // listed in both tables: twice
+        {0x845A, U"\U000E0100"},                     // first pair of the list
+        {0x845C, U"\U000E0101"},                     // last pair of the list
+        {0x8FBB, U""},                               // not in the list
+        {0, U""},
+        {0xFFFFFFFF, U""},
+    };
+    std::u32string selectors = U"left over";
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.base);
+        CoveredSelectors(row.base, coverage, selectors);
+        EXPECT_EQ(selectors, row.selectors);
+    }
+    CoveredSelectors(0x845B, CoverageList(), selectors);
+    EXPECT_TRUE(selectors.empty());
+}
+
+} // namespace
+} // namespace glyphwell::test
