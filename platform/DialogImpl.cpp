@@ -31,6 +31,12 @@ CDialogImpl* ObjectOf(HWND hwnd) {
 
 } // namespace
 
+CDialogImpl::~CDialogImpl() {
+    if (m_hWnd != nullptr && IsWindow(m_hWnd) && ObjectOf(m_hWnd) == this) {
+        SetWindowLongPtrW(m_hWnd, DWLP_USER, 0);
+    }
+}
+
 HWND CDialogImpl::Create(HINSTANCE module, WORD dialogId, HWND parent, LPARAM initParam) {
     m_initParam = initParam;
     // The object travels as the creation parameter; the dialog sees initParam instead.

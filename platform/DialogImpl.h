@@ -17,8 +17,10 @@ public:
     // answer. Unhandled messages go to the default dialog handling.
     virtual BOOL ProcessWindowMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam,
                                       LRESULT& result, DWORD mapId) = 0;
-    // Does not destroy the window: whoever owns a modeless dialog destroys it first.
-    virtual ~CDialogImpl() = default;
+    // Does not destroy the window: whoever owns a modeless dialog destroys it first. A window
+    // left behind is cut loose, so that its later messages get the default handling instead of
+    // reaching a dead object.
+    virtual ~CDialogImpl();
     virtual DLGPROC GetDialogProc() { return StartDialogProc; }
     // Called after WM_NCDESTROY, when m_hWnd has been cleared.
     virtual void OnFinalMessage(HWND) {}

@@ -120,6 +120,18 @@ TEST(DialogImplTest, TwoDialogsKeepTheirOwnObjects) {
     second.DestroyWindow();
 }
 
+TEST(DialogImplTest, WindowOutlivingItsObjectGetsTheDefaultHandling) {
+    EmptyTemplate dialogTemplate;
+    HWND hwnd = nullptr;
+    {
+        RecordingDialog dialog;
+        hwnd = dialog.CreateIndirect(GetModuleHandleW(nullptr), dialogTemplate.Get(), nullptr);
+        ASSERT_NE(hwnd, nullptr);
+    }
+    EXPECT_EQ(SendMessageW(hwnd, MsgHandled, 0, 0), 0) << "no map answers any more";
+    EXPECT_TRUE(DestroyWindow(hwnd));
+}
+
 TEST(DialogImplTest, ModalDialogReturnsTheEndDialogResult) {
     EmptyTemplate dialogTemplate;
     RecordingDialog dialog;
