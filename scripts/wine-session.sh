@@ -5,6 +5,8 @@
 #          neither pay for a Wine start each nor leave CTest waiting on inherited pipes.
 #   stop:  stops only what start started.
 #   boot:  creates the prefix when it does not exist yet.
+# Test prefixes run their windows in a Wine virtual desktop (GLYPHWELL_WINE_DESKTOP=0 turns that
+# off): without a window manager, Wine otherwise waits up to a second for each window it hides.
 set -euo pipefail
 action=$1
 prefix=$(realpath -m "$2")
@@ -17,9 +19,18 @@ boot() {
     flock 9
     if [ ! -f "$prefix/system.reg" ]; then
         /usr/lib/wine/wine64 wineboot -i </dev/null >/dev/null 2>&1 || true
+        virtual_desktop
         "$wineserver" -w
     fi
     flock -u 9
+}
+
+virtual_desktop() {
+    [ "${GLYPHWELL_WINE_DESKTOP:-1}" = 0 ] && return 0
+    /usr/lib/wine/wine64 reg add 'HKCU\Software\Wine\Explorer' /v Desktop /d Default /f \
+        </dev/null >/dev/null 2>&1 || true
+    /usr/lib/wine/wine64 reg add 'HKCU\Software\Wine\Explorer\Desktops' /v Default \
+        /d 1600x1200 /f </dev/null >/dev/null 2>&1 || true
 }
 
 start_display() {
@@ -45,6 +56,7 @@ start)
     start_display
     boot
     setsid "$wineserver" -p </dev/null >/dev/null 2>&1 || true
+    virtual_desktop
     # Start the background services now, detached from any caller's pipes.
     setsid /usr/lib/wine/wine64 cmd.exe /c exit </dev/null >/dev/null 2>&1 || true
     echo "wine session: prefix $prefix, display $(cat "$prefix.display")"
