@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace glyphwell::test {
@@ -174,11 +176,17 @@ protected:
         if (view == nullptr) {
             return nullptr;
         }
-        auto previous = reinterpret_cast<WNDPROC>(
-            SetWindowLongPtrW(view, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(ForwardingView)));
-        SetPropW(view, L"GlyphwellTestPrevious", reinterpret_cast<HANDLE>(previous));
+        Subclass(view, ForwardingView);
         m_views.push_back(view);
         return main;
+    }
+
+    // Calls action, once, when the plug-in first asks main for a settings value: a call back
+    // into the exports while the plug-in holds its locks.
+    void OnFirstProfileRead(HWND main, std::function<void()> action) {
+        s_onProfileRead = std::move(action);
+        Subclass(main, WatchingMain);
+        m_views.push_back(main);
     }
 
     // A host answering version, a window to load through and a main window, the DLL loaded and
@@ -206,7 +214,26 @@ protected:
         return query(m_host->ViewOf(main), &checked) != FALSE;
     }
 
+    LRESULT PlugInProc(HWND main, UINT code) {
+        using PlugInProcFn = LRESULT(WINAPI*)(HWND, UINT, WPARAM, LPARAM);
+        auto proc = reinterpret_cast<PlugInProcFn>(
+            reinterpret_cast<void*>(GetProcAddress(m_module, "PlugInProc")));
+        return proc(m_host->ViewOf(main), code, 0, 0);
+    }
+
 private:
+    static void Subclass(HWND window, WNDPROC procedure) {
+        auto previous = reinterpret_cast<WNDPROC>(
+            SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(procedure)));
+        SetPropW(window, L"GlyphwellTestPrevious", reinterpret_cast<HANDLE>(previous));
+    }
+    static LRESULT CALLBACK WatchingMain(HWND main, UINT message, WPARAM wParam, LPARAM lParam) {
+        if (message == ReadProfileMessage && s_onProfileRead) {
+            std::exchange(s_onProfileRead, nullptr)();
+        }
+        auto previous = reinterpret_cast<WNDPROC>(GetPropW(main, L"GlyphwellTestPrevious"));
+        return CallWindowProcW(previous, main, message, wParam, lParam);
+    }
     static LRESULT CALLBACK ForwardingView(HWND view, UINT message, WPARAM wParam, LPARAM lParam) {
         if (message >= 0x0800 && message <= 0x08FF) {
             return SendMessageW(GetParent(view), message, wParam, lParam);
@@ -221,6 +248,8 @@ private:
             RemovePropW(view, L"GlyphwellTestPrevious");
         }
     }
+
+    static inline std::function<void()> s_onProfileRead;
 
     HMODULE m_module = nullptr;
     OnEventsFn m_onEvents = nullptr;
@@ -276,6 +305,25 @@ TEST_F(DirectPluginTest, LastWindowGoneAndNewOneLoadsTheSettingsAgain) {
     Event(second, 0x10000);
     EXPECT_EQ(ProfileReads(host.Messages(), L"Glyphwell"), SettingsReadOrder)
         << "an empty registry makes the next frame the first one again";
+}
+
+// The settings load runs under FrameMapLock, FrameRegistryLock and SettingsLock. A host that
+// calls back into the exports meanwhile re-enters only FrameMapLock, which its holder may.
+TEST_F(DirectPluginTest, ExportsCalledBackDuringTheFirstSettingsLoad) {
+    HWND loading = nullptr;
+    HWND main = nullptr;
+    ASSERT_TRUE(StartWithTwoWindows(11000, &loading, &main));
+    Event(loading, 0x400);
+    LRESULT answer = -1;
+    bool framed = false;
+    OnFirstProfileRead(main, [&] {
+        answer = PlugInProc(main, 0x900);
+        framed = HasFrame(main);
+    });
+    Event(main, 0x10000);
+    EXPECT_EQ(answer, 1) << "the frame is in the map while it loads the settings";
+    EXPECT_TRUE(framed);
+    EXPECT_EQ(ProfileReads(m_host->Messages(), L"Glyphwell"), SettingsReadOrder);
 }
 
 // Exports before the load event: the DLL is loaded directly, without a host.
