@@ -106,7 +106,9 @@ public:
     bool UninstallFromMenu(MainWindowState& state);
 
     // Called by the window procedures.
-    LRESULT HandleHostMessage(MainWindowState& state, UINT message, WPARAM wParam, LPARAM lParam);
+    // target: the window the message was sent to (the main window or its view).
+    LRESULT HandleHostMessage(MainWindowState& state, UINT message, WPARAM wParam, LPARAM lParam,
+                              HWND target);
     LRESULT HandleDialogHostMessage(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
     void OnViewChanged(HWND view, UINT events);
     // A host command from the menu, an accelerator or HOSTMSG_RUN_COMMAND; false when unknown.

@@ -45,9 +45,9 @@ bool ValidPositionFlags(WPARAM flags) {
 } // namespace
 
 LRESULT HostCore::HandleHostMessage(MainWindowState& state, UINT message, WPARAM wParam,
-                                    LPARAM lParam) {
+                                    LPARAM lParam, HWND target) {
     LoggedMessage entry;
-    entry.target = state.main;
+    entry.target = target;
     entry.message = message;
     entry.wParam = wParam;
     entry.lParam = lParam;
@@ -88,8 +88,8 @@ LRESULT HostCore::HandleHostMessage(MainWindowState& state, UINT message, WPARAM
             break;
         }
         entry.detail = L"flags=" + std::to_wstring(wParam) + L" " + PositionText(*position);
-        const TextPosition target{position->line, position->column};
-        ViewSetSelection(view, target, target);
+        const TextPosition place{position->line, position->column};
+        ViewSetSelection(view, place, place);
         result = 1;
         break;
     }

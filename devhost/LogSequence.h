@@ -13,8 +13,9 @@
 namespace devhost {
 
 struct ExpectedMessage {
-    ExpectedMessage(UINT message_, std::optional<WPARAM> wParam_ = {}, std::wstring detailPart_ = {},
-                    bool optional_ = false, std::optional<bool> recordValid_ = {})
+    ExpectedMessage(UINT message_, std::optional<WPARAM> wParam_ = {},
+                    std::wstring detailPart_ = {}, bool optional_ = false,
+                    std::optional<bool> recordValid_ = {})
         : message(message_), wParam(wParam_), detailPart(std::move(detailPart_)),
           optional(optional_), recordValid(recordValid_) {}
     UINT message;

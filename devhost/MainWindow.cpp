@@ -198,7 +198,7 @@ LRESULT MainProcedure(HWND main, UINT message, WPARAM wParam, LPARAM lParam) {
     }
     HostCore& core = *state->core;
     if (message >= kHostMessageFirst && message <= kHostMessageLast) {
-        return core.HandleHostMessage(*state, message, wParam, lParam);
+        return core.HandleHostMessage(*state, message, wParam, lParam, main);
     }
     switch (message) {
     case WM_CREATE: {
@@ -209,6 +209,10 @@ LRESULT MainProcedure(HWND main, UINT message, WPARAM wParam, LPARAM lParam) {
         extra->callbacks.command = [&core, state](HWND, UINT command) {
             // As the host runs a command: through its own command message, which hooks see.
             SendMessageW(state->main, WM_COMMAND, command, 0);
+        };
+        extra->callbacks.hostMessage = [&core, state](HWND target, UINT hostMessage, WPARAM w,
+                                                      LPARAM l) {
+            return core.HandleHostMessage(*state, hostMessage, w, l, target);
         };
         SetPropW(main, L"GlyphwellDevHostExtra", extra);
         state->view = CreateTextView(main, core.Instance(), &extra->callbacks);

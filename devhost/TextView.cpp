@@ -124,6 +124,10 @@ LRESULT CALLBACK ViewProcedure(HWND view, UINT message, WPARAM wParam, LPARAM lP
         delete state;
         return result;
     }
+    if (message >= kHostMessageFirst && message <= kHostMessageLast &&
+        state->callbacks != nullptr && state->callbacks->hostMessage) {
+        return state->callbacks->hostMessage(view, message, wParam, lParam);
+    }
     const bool ctrl = (GetKeyState(VK_CONTROL) & 0x8000) != 0;
     if (message == WM_KEYDOWN && wParam == VK_DELETE && !ctrl && state->callbacks != nullptr &&
         state->callbacks->command) {

@@ -89,14 +89,27 @@ DWORD RunProgram(const std::wstring& arguments, std::string* errorOutput) {
         CloseHandle(readEnd);
         return 0xFFFFFFFF;
     }
-    char buffer[512];
-    DWORD read = 0;
-    while (ReadFile(readEnd, buffer, sizeof buffer, &read, nullptr) && read > 0) {
-        errorOutput->append(buffer, read);
+    // Wine may start background processes that inherit the pipe, so the end of the output is
+    // the end of the program, not the end of the pipe.
+    DWORD code = 0xFFFFFFFF;
+    bool ended = false;
+    for (int waited = 0; waited < 60000; waited += 20) {
+        ended = WaitForSingleObject(process.hProcess, 20) == WAIT_OBJECT_0;
+        DWORD available = 0;
+        while (PeekNamedPipe(readEnd, nullptr, 0, nullptr, &available, nullptr) && available > 0) {
+            char buffer[512];
+            DWORD read = 0;
+            if (!ReadFile(readEnd, buffer, sizeof buffer, &read, nullptr) || read == 0) {
+                break;
+            }
+            errorOutput->append(buffer, read);
+        }
+        if (ended) {
+            break;
+        }
     }
     CloseHandle(readEnd);
-    DWORD code = 0xFFFFFFFF;
-    if (WaitForSingleObject(process.hProcess, 60000) == WAIT_OBJECT_0) {
+    if (ended) {
         GetExitCodeProcess(process.hProcess, &code);
     } else {
         TerminateProcess(process.hProcess, 9);
@@ -139,6 +152,7 @@ TEST(Events, LoadWindowsAndUnloadArriveWithTheirViews) {
     // The plug-in asked the version on load; the host answered its default.
     EXPECT_SEQUENCE(CheckMessages(host.Messages(), {{kMsgGetVersion}}));
     EXPECT_EQ(host.Messages()[0].result, 11000);
+    EXPECT_EQ(host.Messages()[0].target, loaderView); // the view answers host messages too
 
     // What the plug-in itself received matches the host's log.
     auto events = Probe<TestPluginEventsFn>("TestPlugin_Events");

@@ -186,7 +186,7 @@ __declspec(dllexport) void WINAPI OnEvents(HWND view, UINT event, LPARAM lParam)
     }
     HWND main = GetParent(view);
     if (event == kEventPluginLoaded) {
-        SendMessageW(main, kMsgGetVersion, 0, 0);
+        SendMessageW(view, kMsgGetVersion, 0, 0); // to the view, as the real plug-in asks
     } else if (event == kEventBarClosed) {
         OnBarClosed(main, reinterpret_cast<const CustomBarNotice*>(lParam));
     } else if (event == kEventMainClosing) {
