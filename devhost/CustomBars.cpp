@@ -212,7 +212,13 @@ LRESULT HostCore::AnswerCloseBar(MainWindowState& state, UINT barId, LoggedMessa
     entry.result = 1;
     Log(entry);
     *logged = true;
-    RemoveBar(state, barId, m_options.noticeOnCloseMessage, 0);
+    RemoveBar(state, barId, false, 0);
+    if (m_options.noticeOnCloseMessage) {
+        // Posted, not sent: the plug-in may be closing bars of several threads' windows while it
+        // holds its own lock, and a notice sent back into it from another thread would wait on
+        // that lock. By the time it arrives the id is stale, as a moved bar's old id is.
+        PostMessageW(state.main, kMsgBarClosedNotice, barId, 0);
+    }
     return 1;
 }
 

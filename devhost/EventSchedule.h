@@ -32,8 +32,9 @@ inline constexpr ScheduledEvent kEventSchedule[] = {
      "Host > Display font... stored a new font; commands 8704..8724 send no event"},
     {kEventBarNotice, "BAR_NOTICE", "posted once after a bar was docked, with its id"},
     {kEventBarClosed, "BAR_CLOSED",
-     "the bar's close button (open-at-startup 0); HOSTMSG_CLOSE_CUSTOM_BAR (0, unless "
-     "noticeOnCloseMessage is off); a main window closing with bars open (1, before 0x20000)"},
+     "the bar's close button (open-at-startup 0), sent; HOSTMSG_CLOSE_CUSTOM_BAR (0, posted, "
+     "unless noticeOnCloseMessage is off); a main window closing with bars open (1, sent, "
+     "before 0x20000)"},
     {kEventMainClosing, "MAIN_CLOSING",
      "a main window is going away, before its view is destroyed; on the window's thread"},
     {kEventPluginUnloading, "PLUGIN_UNLOADING",

@@ -29,8 +29,9 @@ struct HostOptions {
     // configuration's name (commands 4736..4799 change it).
     UINT fontSlot = 0;
     std::wstring configName = L"Text";
-    // Whether HOSTMSG_CLOSE_CUSTOM_BAR is followed by the closing notice (event 0x400000) for the
-    // id, as when the host itself closes a bar.
+    // Whether HOSTMSG_CLOSE_CUSTOM_BAR is followed by the closing notice (event 0x400000, flags 0)
+    // for the id, as when the host itself closes a bar; it is posted, so it arrives after the
+    // plug-in's close call has returned.
     bool noticeOnCloseMessage = true;
     // Delete the store's root key when the host goes away (tests with a fresh storeRoot).
     bool deleteStoreOnExit = false;

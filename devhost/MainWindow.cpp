@@ -248,6 +248,9 @@ LRESULT MainProcedure(HWND main, UINT message, WPARAM wParam, LPARAM lParam) {
     case kMsgBarDocked:
         core.OnBarDocked(*state, static_cast<UINT>(wParam));
         return 0;
+    case kMsgBarClosedNotice:
+        core.SendBarEvent(state->view, kEventBarClosed, static_cast<UINT>(wParam), 0);
+        return 0;
     case kMsgUnloadPlugin:
         core.UnloadPlugin();
         return 0;

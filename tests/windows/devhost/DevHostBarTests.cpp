@@ -68,6 +68,8 @@ TEST_F(Bars, ThePluginsCloseMessageRemovesTheBarAndTheNoticeFollows) {
     host->ClearLog();
     host->OnCommand(main); // the test plug-in toggles the bar off
     EXPECT_TRUE(host->Bars(main).empty());
+    EXPECT_EQ(CountEvents(kEventBarClosed), 0u); // not inside the plug-in's call
+    host->Pump();
     EXPECT_SEQUENCE(CheckMessages(host->Messages(), {{kMsgCloseCustomBar, id, L"close id="}}));
     EXPECT_SEQUENCE(CheckEvents(host->Events(), {{kEventBarClosed, false, id}}));
     EXPECT_EQ(host->Events()[0].noticeFlags, 0);
@@ -136,6 +138,7 @@ TEST_F(Bars, MovingReopensAtTheNewSideBeforeTheOldBarCloses) {
     host->ClearLog();
     const UINT moved = Probe<TestPluginMoveBarFn>("TestPlugin_MoveBar")(main, 0);
     ASSERT_NE(moved, 0u);
+    host->Pump();
     EXPECT_NE(moved, old);
     const auto bars = host->Bars(main);
     ASSERT_EQ(bars.size(), 1u);
@@ -145,7 +148,9 @@ TEST_F(Bars, MovingReopensAtTheNewSideBeforeTheOldBarCloses) {
     EXPECT_EQ(GetParent(dialog), bars[0].container); // closing the old bar kept the dialog
     EXPECT_SEQUENCE(CheckMessages(host->Messages(),
                                   {{kMsgOpenCustomBar, 0, L"side=0"}, {kMsgCloseCustomBar, old}}));
-    EXPECT_SEQUENCE(CheckEvents(host->Events(), {{kEventBarClosed, false, old}}));
+    EXPECT_SEQUENCE(CheckEvents(host->Events(), {{kEventBarNotice, true, moved},
+                                                  {kEventBarClosed, false, old},
+                                                  {kEventBarNotice, true, moved}}));
     EXPECT_EQ(Probe<TestPluginBarIdFn>("TestPlugin_BarId")(main), moved);
 }
 

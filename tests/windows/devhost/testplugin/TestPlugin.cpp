@@ -107,6 +107,8 @@ UINT OpenBar(HWND main, HWND dialog, int side, HWND* container) {
     return id;
 }
 
+void OnBarClosed(HWND main, const CustomBarNotice* notice);
+
 void Toggle(HWND main) {
     Bar bar;
     int side = 2;
@@ -116,13 +118,11 @@ void Toggle(HWND main) {
         side = State().side;
     }
     if (bar.id != 0) {
-        // The host's notice for the id arrives inside this call and ends the bar.
+        // As the real plug-in's Close: tell the host, then destroy the dialog itself.
         SendMessageW(main, kMsgCloseCustomBar, bar.id, 0);
-        std::lock_guard lock(State().mutex);
-        Bar& current = State().bars[main];
-        if (current.id == bar.id) {
-            current.id = 0;
-        }
+        CustomBarNotice notice{};
+        notice.barId = bar.id;
+        OnBarClosed(main, &notice);
         return;
     }
     HWND dialog = CreateBarDialog(main);
