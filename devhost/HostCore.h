@@ -21,9 +21,9 @@ namespace devhost {
 class HostCore;
 
 // Private messages of the host's own windows.
-inline constexpr UINT kMsgRunOnThread = WM_APP + 1;  // lParam: std::function<void()>*
-inline constexpr UINT kMsgBarDocked = WM_APP + 2;    // wParam: bar id; sends event 0x800000
-inline constexpr UINT kMsgUnloadPlugin = WM_APP + 3; // after a confirmed uninstall
+inline constexpr UINT kMsgRunOnThread = WM_APP + 1;     // lParam: std::function<void()>*
+inline constexpr UINT kMsgBarDocked = WM_APP + 2;       // wParam: bar id; sends event 0x800000
+inline constexpr UINT kMsgUnloadPlugin = WM_APP + 3;    // after a confirmed uninstall
 inline constexpr UINT kMsgBarClosedNotice = WM_APP + 4; // wParam: bar id; event 0x400000
 
 class ThreadHandle {

@@ -31,6 +31,8 @@ std::string Hex(unsigned long long value, int digits) {
     return text;
 }
 
+} // namespace
+
 std::string Describe(const LoggedMessage& m) {
     std::string text = MessageName(m.message) + " wParam=" + std::to_string(m.wParam) +
                        " result=" + std::to_string(m.result);
@@ -42,6 +44,8 @@ std::string Describe(const LoggedMessage& m) {
     }
     return text;
 }
+
+namespace {
 
 std::string Describe(const ExpectedMessage& m) {
     std::string text = MessageName(m.message);
@@ -60,6 +64,8 @@ std::string Describe(const ExpectedMessage& m) {
     return text;
 }
 
+} // namespace
+
 std::string Describe(const LoggedEvent& e) {
     std::string text = EventName(e.event);
     if (e.event == kEventBarClosed || e.event == kEventBarNotice) {
@@ -67,6 +73,8 @@ std::string Describe(const LoggedEvent& e) {
     }
     return text;
 }
+
+namespace {
 
 std::string Describe(const ExpectedEvent& e) {
     std::string text = EventName(e.event);

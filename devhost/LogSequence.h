@@ -54,5 +54,7 @@ struct SequenceCheck {
 std::string MessageName(UINT message);
 std::string EventName(UINT event);
 std::string Narrow(const std::wstring& text);
+std::string Describe(const LoggedMessage& message);
+std::string Describe(const LoggedEvent& event);
 
 } // namespace devhost

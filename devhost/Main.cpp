@@ -1,8 +1,9 @@
 // GlyphwellDevHost.exe: the development host as a program for people.
 //   GlyphwellDevHost.exe [--plugin X.dll] [--open FILE] [--open-bar] [--screenshot OUT.png]
-//                        [--threads] [--version N] [--store-root KEY] [FILE]
+//                        [--log] [--threads] [--version N] [--store-root KEY] [FILE]
 #include "devhost/HostTestApi.h"
 #include "devhost/HostProtocol.h"
+#include "devhost/LogSequence.h"
 
 #include <shellapi.h>
 
@@ -26,11 +27,20 @@ void Report(const std::wstring& line) {
     MessageBoxW(nullptr, line.c_str(), L"Glyphwell development host", MB_ICONERROR | MB_OK);
 }
 
+std::wstring Widen(const std::string& text) {
+    const int size =
+        MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+    std::wstring wide(static_cast<size_t>(size), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), wide.data(), size);
+    return wide;
+}
+
 struct Arguments {
     std::wstring plugin;
     std::wstring file;
     std::wstring screenshot;
     bool openBar = false;
+    bool log = false;
     devhost::HostOptions options;
 };
 
@@ -60,6 +70,8 @@ bool Parse(int count, wchar_t** values, Arguments* arguments, std::wstring* erro
             }
         } else if (argument == L"--open-bar") {
             arguments->openBar = true;
+        } else if (argument == L"--log") {
+            arguments->log = true;
         } else if (argument == L"--threads") {
             arguments->options.threadPerWindow = true;
         } else if (argument == L"--version") {
@@ -82,13 +94,24 @@ bool Parse(int count, wchar_t** values, Arguments* arguments, std::wstring* erro
     return true;
 }
 
+// Every host message and event, in order of arrival within each list.
+void PrintLog(const devhost::Host& host) {
+    for (const devhost::LoggedEvent& event : host.Events()) {
+        Report(L"event " + Widen(devhost::Describe(event)));
+    }
+    for (const devhost::LoggedMessage& message : host.Messages()) {
+        Report(L"message " + Widen(devhost::Describe(message)));
+    }
+}
+
 int Run(int count, wchar_t** values) {
     Arguments arguments;
     std::wstring error;
     if (!Parse(count, values, &arguments, &error)) {
         Report(L"GlyphwellDevHost: " + error);
-        Report(L"usage: GlyphwellDevHost [--plugin X.dll] [--open FILE] [--open-bar] "
-               L"[--screenshot OUT.png] [--threads] [--version N] [--store-root KEY] [FILE]");
+        Report(
+            L"usage: GlyphwellDevHost [--plugin X.dll] [--open FILE] [--open-bar] "
+            L"[--screenshot OUT.png] [--log] [--threads] [--version N] [--store-root KEY] [FILE]");
         return 2;
     }
     arguments.options.interactive = arguments.screenshot.empty();
@@ -113,14 +136,22 @@ int Run(int count, wchar_t** values) {
         }
     }
     if (arguments.screenshot.empty()) {
-        return host.RunMessageLoop();
+        const int status = host.RunMessageLoop();
+        if (arguments.log) {
+            PrintLog(host);
+        }
+        return status;
     }
     // Let every window paint before the picture is taken.
     for (int i = 0; i < 10; ++i) {
         host.Pump();
         Sleep(50);
     }
-    if (!host.Screenshot(main, arguments.screenshot, &error)) {
+    const bool saved = host.Screenshot(main, arguments.screenshot, &error);
+    if (arguments.log) {
+        PrintLog(host);
+    }
+    if (!saved) {
         Report(L"GlyphwellDevHost: " + error);
         return 4;
     }
