@@ -200,5 +200,27 @@ TEST_F(SettingsLoadTest, WritesStoreWhatTheReadsGetBack) {
     EXPECT_EQ(m_frame->ReadSettingDword(L"FontImageSize", 7), 7u);
 }
 
+// The uninstall question, answered through the host's modal answerer.
+TEST_F(SettingsLoadTest, ConfirmedUninstallStopsTheBarSettingsAndDeletesTheSubkey) {
+    Store(L"Position", 1);
+    {
+        devhost::ModalAnswerer answerer;
+        answerer.Answer(L"Glyphwell", L"", IDNO);
+        EXPECT_EQ(m_frame->ConfirmUninstall(m_main), FALSE);
+        EXPECT_TRUE(BarSettingsEnabled.load());
+        EXPECT_TRUE(m_host->StoreSubkeyExists(PluginKey, m_subkey));
+    }
+    {
+        devhost::ModalAnswerer answerer;
+        answerer.Answer(L"Glyphwell", L"", IDYES);
+        EXPECT_EQ(m_frame->ConfirmUninstall(m_main), TRUE);
+        ASSERT_EQ(answerer.Seen().size(), 1u);
+        EXPECT_TRUE(answerer.Seen()[0].answered);
+    }
+    EXPECT_FALSE(BarSettingsEnabled.load()) << "no bar setting is read or written any more";
+    EXPECT_FALSE(m_host->StoreSubkeyExists(PluginKey, m_subkey));
+    BarSettingsEnabled.store(true); // process-wide: later tests start as after a load
+}
+
 } // namespace
 } // namespace glyphwell
