@@ -26,6 +26,55 @@ bool HasFrame(devhost::Host& host, HWND main) {
     return host.QueryStatus(main, &checked) != FALSE;
 }
 
+TEST_F(FrameLifecycleTest, CurrentHostGetsFramesOnlyFromCreationEvents) {
+    devhost::HostOptions options;
+    options.version = 5000;
+    devhost::Host& host = StartHost(options);
+    ASSERT_TRUE(LoadPlugin());
+    EXPECT_EQ(CountMessages(host.Messages(), GetVersionMessage), 1u);
+    EXPECT_TRUE(ProfileReads(host.Messages(), L"Glyphwell").empty()) << "no frame yet";
+
+    HWND main = host.CreateMainWindow();
+    EXPECT_TRUE(HasFrame(host, main));
+    EXPECT_EQ(ProfileReads(host.Messages(), L"Glyphwell"), SettingsReadOrder);
+    for (const auto& entry : host.Messages()) {
+        if (entry.message == ReadProfileMessage) {
+            EXPECT_EQ(entry.target, main) << "read through the new window's frame";
+        }
+    }
+}
+
+TEST_F(FrameLifecycleTest, OldHostGetsAFrameForTheLoadingWindowAtOnce) {
+    devhost::HostOptions options;
+    options.version = 4999;
+    devhost::Host& host = StartHost(options);
+    ASSERT_TRUE(LoadPlugin());
+    EXPECT_EQ(ProfileReads(host.Messages(), L"Glyphwell"), SettingsReadOrder);
+    ASSERT_FALSE(host.Events().empty());
+    HWND loadingMain = GetParent(host.Events().front().view);
+    for (const auto& entry : host.Messages()) {
+        if (entry.message == ReadProfileMessage) {
+            EXPECT_EQ(entry.target, loadingMain) << "read through the loading window's frame";
+        }
+    }
+
+    host.ClearLog();
+    HWND main = host.CreateMainWindow();
+    EXPECT_TRUE(HasFrame(host, main));
+    EXPECT_TRUE(ProfileReads(host.Messages(), L"Glyphwell").empty()) << "loaded only once";
+}
+
+TEST_F(FrameLifecycleTest, LastWindowGoneAndNewOneLoadsTheSettingsAgain) {
+    devhost::Host& host = StartHost();
+    ASSERT_TRUE(LoadPlugin());
+    HWND first = host.CreateMainWindow();
+    host.DestroyMainWindow(first);
+    host.ClearLog();
+    host.CreateMainWindow();
+    EXPECT_EQ(ProfileReads(host.Messages(), L"Glyphwell"), SettingsReadOrder)
+        << "an empty registry makes the next frame the first one again";
+}
+
 TEST_F(FrameLifecycleTest, SettingsRecordsAskForTheRightTypesAndSizes) {
     devhost::Host& host = StartHost();
     ASSERT_TRUE(LoadPlugin());
@@ -131,24 +180,22 @@ TEST_F(FrameLifecycleTest, EventsForAWindowWithoutAFrameAreDropped) {
 }
 
 // The exports called directly with the views of host main windows, as the host would call them,
-// so that the load event's version question reaches a window that answers it. The development
-// host's view does not answer host messages itself; each view here passes them to its main
-// window, as the host's own windows do.
+// so that a test can watch a main window before the plug-in's first event for it.
 class DirectPluginTest : public PluginHostTest {
 protected:
     using OnEventsFn = void(WINAPI*)(HWND, UINT, LPARAM);
 
     void TearDown() override {
         if (m_module != nullptr) {
-            if (m_onEvents != nullptr && !m_views.empty()) {
-                m_onEvents(m_views.front(), 0x800, 0);
+            if (m_onEvents != nullptr && !m_host->MainWindows().empty()) {
+                m_onEvents(m_host->ViewOf(m_host->MainWindows().front()), 0x800, 0);
             }
             FreeLibrary(m_module);
         }
-        for (HWND view : m_views) {
-            RemoveSubclass(view);
+        for (HWND window : m_windows) {
+            RemoveSubclass(window);
         }
-        m_views.clear();
+        m_windows.clear();
         PluginHostTest::TearDown();
     }
 
@@ -169,24 +216,15 @@ protected:
         return m_onEvents != nullptr;
     }
 
-    // A host main window whose view answers the host's messages; no event is sent for it.
-    HWND NewWindow() {
-        HWND main = m_host->CreateMainWindow();
-        HWND view = m_host->ViewOf(main);
-        if (view == nullptr) {
-            return nullptr;
-        }
-        Subclass(view, ForwardingView);
-        m_views.push_back(view);
-        return main;
-    }
+    // A host main window; no event is sent for it, since the host has no plug-in loaded.
+    HWND NewWindow() { return m_host->CreateMainWindow(); }
 
     // Calls action, once, when the plug-in first asks main for a settings value: a call back
     // into the exports while the plug-in holds its locks.
     void OnFirstProfileRead(HWND main, std::function<void()> action) {
         s_onProfileRead = std::move(action);
         Subclass(main, WatchingMain);
-        m_views.push_back(main);
+        m_windows.push_back(main);
     }
 
     // A host answering version, a window to load through and a main window, the DLL loaded and
@@ -234,13 +272,6 @@ private:
         auto previous = reinterpret_cast<WNDPROC>(GetPropW(main, L"GlyphwellTestPrevious"));
         return CallWindowProcW(previous, main, message, wParam, lParam);
     }
-    static LRESULT CALLBACK ForwardingView(HWND view, UINT message, WPARAM wParam, LPARAM lParam) {
-        if (message >= 0x0800 && message <= 0x08FF) {
-            return SendMessageW(GetParent(view), message, wParam, lParam);
-        }
-        auto previous = reinterpret_cast<WNDPROC>(GetPropW(view, L"GlyphwellTestPrevious"));
-        return CallWindowProcW(previous, view, message, wParam, lParam);
-    }
     static void RemoveSubclass(HWND view) {
         if (IsWindow(view)) {
             auto previous = reinterpret_cast<WNDPROC>(GetPropW(view, L"GlyphwellTestPrevious"));
@@ -253,59 +284,8 @@ private:
 
     HMODULE m_module = nullptr;
     OnEventsFn m_onEvents = nullptr;
-    std::vector<HWND> m_views;
+    std::vector<HWND> m_windows; // subclassed main windows
 };
-
-TEST_F(DirectPluginTest, CurrentHostGetsFramesOnlyFromCreationEvents) {
-    HWND loading = nullptr;
-    HWND main = nullptr;
-    ASSERT_TRUE(StartWithTwoWindows(5000, &loading, &main));
-    devhost::Host& host = *m_host;
-    Event(loading, 0x400);
-    EXPECT_EQ(CountMessages(host.Messages(), GetVersionMessage), 1u);
-    EXPECT_TRUE(ProfileReads(host.Messages(), L"Glyphwell").empty()) << "no frame yet";
-    EXPECT_FALSE(HasFrame(loading));
-
-    Event(main, 0x10000);
-    EXPECT_TRUE(HasFrame(main));
-    EXPECT_FALSE(HasFrame(loading));
-    EXPECT_EQ(ProfileReads(host.Messages(), L"Glyphwell"), SettingsReadOrder);
-}
-
-TEST_F(DirectPluginTest, OldHostGetsAFrameForTheLoadingWindowAtOnce) {
-    HWND loading = nullptr;
-    HWND main = nullptr;
-    ASSERT_TRUE(StartWithTwoWindows(4999, &loading, &main));
-    devhost::Host& host = *m_host;
-    Event(loading, 0x400);
-    EXPECT_TRUE(HasFrame(loading));
-    EXPECT_EQ(ProfileReads(host.Messages(), L"Glyphwell"), SettingsReadOrder);
-    for (const auto& entry : host.Messages()) {
-        if (entry.message == ReadProfileMessage) {
-            EXPECT_EQ(entry.target, loading) << "read through the loading window's frame";
-        }
-    }
-    host.ClearLog();
-    Event(main, 0x10000);
-    EXPECT_TRUE(HasFrame(main));
-    EXPECT_TRUE(ProfileReads(host.Messages(), L"Glyphwell").empty()) << "loaded only once";
-}
-
-TEST_F(DirectPluginTest, LastWindowGoneAndNewOneLoadsTheSettingsAgain) {
-    devhost::Host& host = StartHost();
-    HWND loading = NewWindow();
-    HWND first = NewWindow();
-    HWND second = NewWindow();
-    ASSERT_TRUE(LoadDirect());
-    Event(loading, 0x400);
-    Event(first, 0x10000);
-    Event(first, 0x20000);
-    EXPECT_FALSE(HasFrame(first));
-    host.ClearLog();
-    Event(second, 0x10000);
-    EXPECT_EQ(ProfileReads(host.Messages(), L"Glyphwell"), SettingsReadOrder)
-        << "an empty registry makes the next frame the first one again";
-}
 
 // The settings load runs under FrameMapLock, FrameRegistryLock and SettingsLock. A host that
 // calls back into the exports meanwhile re-enters only FrameMapLock, which its holder may.
