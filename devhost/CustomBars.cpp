@@ -258,6 +258,12 @@ void HostCore::OnBarDocked(MainWindowState& state, UINT barId) {
 void HostCore::LayoutMainWindow(MainWindowState& state) {
     RECT area;
     GetClientRect(state.main, &area);
+    if (state.status != nullptr) {
+        SendMessageW(state.status, WM_SIZE, 0, 0);
+        RECT status;
+        GetWindowRect(state.status, &status);
+        area.bottom = std::max(area.top, area.bottom - (status.bottom - status.top));
+    }
     for (const BarState& bar : state.bars) {
         RECT place = area;
         switch (bar.side) {

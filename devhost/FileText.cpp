@@ -117,6 +117,7 @@ bool OpenFileInto(HostCore& core, MainWindowState& state, const std::wstring& pa
         return false;
     }
     ViewSetDocument(state.view, document);
+    core.UpdateStatus(state);
     state.filePath = path;
     const size_t slash = path.find_last_of(L"\\/");
     SetWindowTextW(state.main, (path.substr(slash == std::wstring::npos ? 0 : slash + 1) +

@@ -51,9 +51,10 @@ HWND Host::ViewOf(HWND main) const {
 void Host::SetText(HWND main, const std::wstring& text) {
     HostCore& core = m_impl->core;
     core.RunOn(main, [&core, main, &text] {
-        if (HWND view = core.ViewOf(main)) {
-            ViewSetDocument(view, text);
-            core.SendEvent(view, kEventDocumentOpened);
+        if (MainWindowState* state = core.StateOf(main)) {
+            ViewSetDocument(state->view, text);
+            core.UpdateStatus(*state);
+            core.SendEvent(state->view, kEventDocumentOpened);
         }
     });
 }

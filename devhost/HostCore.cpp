@@ -146,6 +146,7 @@ HWND HostCore::CreateMainWindowOnThisThread(bool loader) {
     }
     if (!loader) {
         ApplyViewFont(*raw);
+        UpdateStatus(*raw);
         ShowWindow(main, SW_SHOW);
         UpdateWindow(main);
         SetFocus(raw->view);
@@ -286,6 +287,41 @@ void HostCore::RunOn(HWND main, const std::function<void()>& f) const {
     }
 }
 
+void HostCore::UpdateStatus(MainWindowState& state) {
+    if (state.status == nullptr || state.view == nullptr) {
+        return;
+    }
+    const std::wstring document = ViewDocument(state.view);
+    const TextPosition caret = ViewCaret(state.view);
+    size_t begin = 0;
+    size_t end = 0;
+    ViewSelectionRange(state.view, &begin, &end);
+    std::wstring text = L"Line " + std::to_wstring(caret.line + 1) + L", column " +
+                        std::to_wstring(caret.column) + L" (UTF-16)";
+    if (end > begin) {
+        text += L", " + std::to_wstring(end - begin) + L" selected";
+    }
+    // The code point at the caret and the selectors after it: what a plug-in would look at.
+    size_t offset = OffsetOf(document, caret);
+    std::wstring points;
+    for (int i = 0; i < 3 && offset < document.size(); ++i) {
+        size_t units = 0;
+        const char32_t point = CodePointAt(document, offset, &units);
+        if (point == U'\n' || (i > 0 && !IsIvsSelector(point))) {
+            break;
+        }
+        wchar_t number[16];
+        swprintf(number, 16, L" U+%04X", static_cast<unsigned>(point));
+        points += number;
+        offset += units;
+    }
+    if (!points.empty()) {
+        text += L"   at the caret:" + points;
+    }
+    text += L"   configuration " + ConfigName() + L", font entry " + std::to_wstring(FontSlot());
+    SetWindowTextW(state.status, text.c_str());
+}
+
 void HostCore::SendEvent(HWND view, UINT event, LPARAM lParam) {
     if (m_plugin == nullptr || view == nullptr) {
         return;
@@ -348,6 +384,7 @@ void HostCore::OnViewChanged(HWND view, UINT events) {
     if (state == nullptr || state->closing) {
         return;
     }
+    UpdateStatus(*state);
     for (const UINT bit : {kEventTextChanged, kEventCharTyped, kEventCaretMoved}) {
         if ((events & bit) != 0) {
             SendEvent(view, bit);
@@ -426,6 +463,7 @@ void HostCore::SetFontSlot(UINT slot) {
         RunOn(main, [this, main] {
             if (MainWindowState* state = StateOf(main)) {
                 ApplyViewFont(*state);
+                UpdateStatus(*state);
             }
         });
     }
@@ -446,6 +484,7 @@ void HostCore::SetConfigName(const std::wstring& name) {
         RunOn(main, [this, main] {
             if (MainWindowState* state = StateOf(main)) {
                 ApplyViewFont(*state);
+                UpdateStatus(*state);
             }
         });
     }

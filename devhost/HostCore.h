@@ -68,6 +68,7 @@ struct MainWindowState {
     HostCore* core = nullptr;
     HWND main = nullptr;
     HWND view = nullptr;
+    HWND status = nullptr; // caret, the code points there, configuration and font entry
     DWORD threadId = 0;
     bool loader = false;
     bool closing = false;
@@ -117,6 +118,7 @@ public:
     void CloseMainWindow(MainWindowState& state); // notices, event 0x20000, DestroyWindow
     void OnMainWindowDestroyed(MainWindowState& state);
     void LayoutMainWindow(MainWindowState& state);
+    void UpdateStatus(MainWindowState& state);
     void CloseBarByUser(MainWindowState& state, UINT barId, bool openAtStartup);
     void OnBarDocked(MainWindowState& state, UINT barId);
     void ActivateNeighbour(MainWindowState& state, bool next);

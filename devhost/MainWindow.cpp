@@ -6,6 +6,7 @@
 #include "devhost/Screenshot.h"
 #include "devhost/TextView.h"
 
+#include <commctrl.h>
 #include <commdlg.h>
 
 #include <exception>
@@ -216,6 +217,10 @@ LRESULT MainProcedure(HWND main, UINT message, WPARAM wParam, LPARAM lParam) {
         };
         SetPropW(main, L"GlyphwellDevHostExtra", extra);
         state->view = CreateTextView(main, core.Instance(), &extra->callbacks);
+        if (!state->loader) {
+            state->status = CreateWindowExW(0, STATUSCLASSNAMEW, L"", WS_CHILD | WS_VISIBLE, 0, 0,
+                                            0, 0, main, nullptr, core.Instance(), nullptr);
+        }
         return state->view != nullptr ? 0 : -1;
     }
     case WM_SIZE:

@@ -2,6 +2,8 @@
 // main window and screenshots.
 #include "tests/windows/devhost/TestSupport.h"
 
+#include <commctrl.h>
+
 #include <algorithm>
 #include <fstream>
 #include <vector>
@@ -91,6 +93,10 @@ TEST_P(BarSide, DocksAtItsEdgeOfTheMainWindow) {
     EXPECT_EQ(bar.side, GetParam().side);
     RECT client;
     GetClientRect(main, &client);
+    // The status bar keeps the bottom edge of the client area.
+    RECT status;
+    GetWindowRect(FindWindowExW(main, nullptr, STATUSCLASSNAMEW, nullptr), &status);
+    client.bottom -= status.bottom - status.top;
     RECT place;
     GetWindowRect(bar.container, &place);
     MapWindowPoints(nullptr, main, reinterpret_cast<POINT*>(&place), 2);
@@ -149,8 +155,8 @@ TEST_F(Bars, MovingReopensAtTheNewSideBeforeTheOldBarCloses) {
     EXPECT_SEQUENCE(CheckMessages(host->Messages(),
                                   {{kMsgOpenCustomBar, 0, L"side=0"}, {kMsgCloseCustomBar, old}}));
     EXPECT_SEQUENCE(CheckEvents(host->Events(), {{kEventBarNotice, true, moved},
-                                                  {kEventBarClosed, false, old},
-                                                  {kEventBarNotice, true, moved}}));
+                                                 {kEventBarClosed, false, old},
+                                                 {kEventBarNotice, true, moved}}));
     EXPECT_EQ(Probe<TestPluginBarIdFn>("TestPlugin_BarId")(main), moved);
 }
 

@@ -275,6 +275,31 @@ TEST_F(Text, InsertTextLeavesTheCaretAfterItAndNotifiesInsideTheMessage) {
         CheckMessages(host->Messages(), {{kMsgInsertText, kInsertAtCaret, L"units=4"}}));
 }
 
+TEST_F(Text, TypingReportsTheChangeTheCharacterAndTheCaretInThatOrder) {
+    Start();
+    host->SetText(main, L"ab");
+    host->SetCaret(main, 0, 1);
+    host->ClearLog();
+    PostMessageW(view, WM_CHAR, L'x', 1);
+    host->Pump();
+    EXPECT_EQ(host->Text(main), L"axb");
+    EXPECT_SEQUENCE(
+        CheckEvents(host->Events(), {{kEventTextChanged}, {kEventCharTyped}, {kEventCaretMoved}}));
+}
+
+TEST_F(Text, DeleteAndBackspaceKeysRunTheDeletionCommands) {
+    Start();
+    host->SetText(main, L"a\u845B\U000E0100b\U00020B9F\U000E0101");
+    host->SetCaret(main, 0, 1);
+    PostMessageW(view, WM_KEYDOWN, VK_DELETE, 1);
+    host->Pump();
+    EXPECT_EQ(host->Text(main), L"ab\U00020B9F\U000E0101");
+    host->SetCaret(main, 0, 6);
+    PostMessageW(view, WM_CHAR, L'\b', 1);
+    host->Pump();
+    EXPECT_EQ(host->Text(main), L"ab");
+}
+
 struct DeletionCase {
     const char* name;
     const wchar_t* before;
