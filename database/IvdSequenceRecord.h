@@ -6,7 +6,6 @@
 
 #include <compare>
 #include <cstdint>
-#include <vector>
 
 namespace glyphwell {
 
@@ -38,9 +37,5 @@ struct IvdSequenceRecordOrder {
 // The contiguous record array: the sequence type of the table's sorted container, so that a parsed
 // array becomes the table's content without a copy.
 using IvdSequenceRecordArray = boost::container::vector<IvdSequenceRecord>;
-
-// NUL-terminated 8-bit texts, one after the other, addressed by byte offset. Offset 0 is the empty
-// text the pool starts with.
-using IvdTextPool = std::vector<char>;
 
 } // namespace glyphwell

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "database/IvdSequenceRecord.h"
+#include "database/IvdTextPool.h"
 #include "portable/ReaderWriterLock.h"
 #include "portable/WideString.h"
 

@@ -7,6 +7,7 @@
 
 #include "database/IvdInfoRecordsError.h"
 #include "database/IvdSequenceRecord.h"
+#include "database/IvdTextPool.h"
 #include "portable/WideString.h"
 
 #include <string_view>

@@ -1,21 +1,49 @@
-// Reads a whole file into memory in one go. Natively the UTF-16 path is turned into UTF-8; on
-// Windows it is opened by its wide path, shared with other readers.
+// The bytes of a whole file, read in one go. Natively the UTF-16 path is turned into UTF-8; on
+// Windows the file is opened by its wide path, shared with other readers.
 #pragma once
 
 #include "portable/WideString.h"
 
-#include <vector>
+#include <cstddef>
+#include <cstring>
+#include <memory>
+#include <string_view>
 
 namespace glyphwell {
 
 enum class FileReadResult {
-    Read,       // bytes holds what could be read; a read failure part way ends the bytes there
+    Read,       // Bytes() holds what could be read; a read failure part way ends the bytes there
     NotFound,   // nothing exists at the path
     CannotOpen, // something exists there (a directory, a file locked against reading) but does not
                 // open
 };
 
-// Replaces bytes with the content of the file at path.
-[[nodiscard]] FileReadResult ReadFileContents(WideStringView path, std::vector<char>& bytes);
+class FileContents {
+public:
+    // Replaces the bytes with the content of the file at path; empty unless Read.
+    [[nodiscard]] FileReadResult Read(WideStringView path);
+
+    [[nodiscard]] std::string_view Bytes() const noexcept { return {m_data.get(), m_size}; }
+
+private:
+    // Room for at least `room` bytes after the content, which stays. The storage is left
+    // uninitialised: the read fills it.
+    char* MakeRoom(std::size_t room) {
+        if (m_capacity - m_size < room) {
+            const std::size_t capacity = m_size + (room > m_capacity ? room : m_capacity);
+            std::unique_ptr<char[]> grown(new char[capacity]);
+            if (m_size != 0) {
+                std::memcpy(grown.get(), m_data.get(), m_size);
+            }
+            m_data = std::move(grown);
+            m_capacity = capacity;
+        }
+        return m_data.get() + m_size;
+    }
+
+    std::unique_ptr<char[]> m_data;
+    std::size_t m_size = 0;
+    std::size_t m_capacity = 0;
+};
 
 } // namespace glyphwell

@@ -68,8 +68,8 @@ constexpr std::size_t kMinimumChunk = 64 * 1024;
 
 } // namespace
 
-FileReadResult ReadFileContents(WideStringView path, std::vector<char>& bytes) {
-    bytes.clear();
+FileReadResult FileContents::Read(WideStringView path) {
+    m_size = 0;
     if (path.find(WideChar{0}) != WideStringView::npos) {
         return FileReadResult::NotFound; // no file name holds a NUL
     }
@@ -88,22 +88,19 @@ FileReadResult ReadFileContents(WideStringView path, std::vector<char>& bytes) {
     const std::size_t expected = S_ISREG(status.st_mode) && status.st_size > 0
                                      ? static_cast<std::size_t>(status.st_size)
                                      : 0;
-    bytes.resize(expected + 1 > kMinimumChunk ? expected + 1 : kMinimumChunk);
-    std::size_t used = 0;
+    MakeRoom(expected + 1 > kMinimumChunk ? expected + 1 : kMinimumChunk);
     for (;;) {
-        if (used == bytes.size()) {
-            bytes.resize(bytes.size() * 2);
-        }
-        const ssize_t got = ::read(file.Get(), bytes.data() + used, bytes.size() - used);
+        // Grows by doubling once the expected size is passed (a file that grew, or a pipe).
+        char* const room = MakeRoom(1);
+        const ssize_t got = ::read(file.Get(), room, m_capacity - m_size);
         if (got < 0 && errno == EINTR) {
             continue;
         }
         if (got <= 0) {
             break; // the end, or a read failure, which ends the content just the same
         }
-        used += static_cast<std::size_t>(got);
+        m_size += static_cast<std::size_t>(got);
     }
-    bytes.resize(used);
     return FileReadResult::Read;
 }
 

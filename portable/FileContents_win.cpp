@@ -34,8 +34,8 @@ constexpr DWORD kLargestRead = 1u << 30;
 
 } // namespace
 
-FileReadResult ReadFileContents(WideStringView path, std::vector<char>& bytes) {
-    bytes.clear();
+FileReadResult FileContents::Read(WideStringView path) {
+    m_size = 0;
     if (path.find(WideChar{0}) != WideStringView::npos) {
         return FileReadResult::NotFound; // no file name holds a NUL
     }
@@ -51,21 +51,18 @@ FileReadResult ReadFileContents(WideStringView path, std::vector<char>& bytes) {
     const std::size_t expected = ::GetFileSizeEx(file.Get(), &size) && size.QuadPart > 0
                                      ? static_cast<std::size_t>(size.QuadPart)
                                      : 0;
-    bytes.resize(expected + 1 > kMinimumChunk ? expected + 1 : kMinimumChunk);
-    std::size_t used = 0;
+    MakeRoom(expected + 1 > kMinimumChunk ? expected + 1 : kMinimumChunk);
     for (;;) {
-        if (used == bytes.size()) {
-            bytes.resize(bytes.size() * 2);
-        }
-        const std::size_t room = bytes.size() - used;
-        const DWORD request = room > kLargestRead ? kLargestRead : static_cast<DWORD>(room);
+        // Grows by doubling once the expected size is passed (a file that grew meanwhile).
+        char* const room = MakeRoom(1);
+        const std::size_t free = m_capacity - m_size;
+        const DWORD request = free > kLargestRead ? kLargestRead : static_cast<DWORD>(free);
         DWORD got = 0;
-        if (!::ReadFile(file.Get(), bytes.data() + used, request, &got, nullptr) || got == 0) {
+        if (!::ReadFile(file.Get(), room, request, &got, nullptr) || got == 0) {
             break; // the end, or a read failure, which ends the content just the same
         }
-        used += got;
+        m_size += got;
     }
-    bytes.resize(used);
     return FileReadResult::Read;
 }
 

@@ -96,7 +96,7 @@ TEST(IvdSequenceTable, NoSpareCapacityAfterALoad) {
     table.Load(WidePath(folder.Write("empty.txt", "")));
     EXPECT_TRUE(table.IsLoaded());
     EXPECT_EQ(table.AllRecords().capacity(), 0u);
-    EXPECT_EQ(table.CollectionPool(), IvdTextPool{'\0'});
+    EXPECT_EQ(table.CollectionPool().View(), "\0"s);
     EXPECT_EQ(table.CollectionPool().capacity(), 1u);
     EXPECT_EQ(table.SequenceIdPool().capacity(), 1u);
 }

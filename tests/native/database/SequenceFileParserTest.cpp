@@ -168,8 +168,8 @@ TEST(SequenceFileFormat, PoolsHoldEachLinesTextsInFileOrder) {
     IvdTextPool identifiers;
     ParseSequenceFile(WidePath(path), records, collections, identifiers);
 
-    EXPECT_EQ(std::string(collections.begin(), collections.end()), "\0B\0A\0"s);
-    EXPECT_EQ(std::string(identifiers.begin(), identifiers.end()), "\0x\0yy\0"s);
+    EXPECT_EQ(collections.View(), "\0B\0A\0"s);
+    EXPECT_EQ(identifiers.View(), "\0x\0yy\0"s);
     ASSERT_EQ(records.size(), 2u);
     // Sorted by key; the offsets still name each line's own texts.
     EXPECT_EQ(records[0], (IvdSequenceRecord{{0x3402, 0xE0100}, 3, 3}));
@@ -179,12 +179,13 @@ TEST(SequenceFileFormat, PoolsHoldEachLinesTextsInFileOrder) {
 TEST(SequenceFileFormat, EmptyFileLeavesOnlyTheLeadingNulInEachPool) {
     TempFolder folder;
     IvdSequenceRecordArray records;
-    IvdTextPool collections{'x'};
+    IvdTextPool collections;
+    collections.Append("left over");
     IvdTextPool identifiers;
     ParseSequenceFile(WidePath(folder.Write("empty.txt", "")), records, collections, identifiers);
     EXPECT_TRUE(records.empty());
-    EXPECT_EQ(collections, IvdTextPool{'\0'});
-    EXPECT_EQ(identifiers, IvdTextPool{'\0'});
+    EXPECT_EQ(collections.View(), "\0"s);
+    EXPECT_EQ(identifiers.View(), "\0"s);
 }
 
 TEST(SequenceFileFormat, ByteOrderMarkAndCrLfGiveTheSameRecords) {

@@ -1,0 +1,91 @@
+// A growable byte string for the table's texts: NUL-terminated texts one after the other,
+// addressed by byte offset; offset 0 is the empty text a filled pool starts with.
+//
+// Its own type rather than std::vector<char> for two things a load does tens of thousands of
+// times or once per pool: appending a short text (one bounds check and one copy), and trimming
+// the storage to the size (realloc, which shrinks in place instead of copying).
+#pragma once
+
+#include <cstddef>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <string_view>
+#include <utility>
+
+namespace glyphwell {
+
+class IvdTextPool {
+public:
+    IvdTextPool() = default;
+    ~IvdTextPool() { std::free(m_data); }
+    IvdTextPool(const IvdTextPool&) = delete;
+    IvdTextPool& operator=(const IvdTextPool&) = delete;
+    IvdTextPool(IvdTextPool&& other) noexcept
+        : m_data(std::exchange(other.m_data, nullptr)), m_size(std::exchange(other.m_size, 0)),
+          m_capacity(std::exchange(other.m_capacity, 0)) {}
+    IvdTextPool& operator=(IvdTextPool&& other) noexcept {
+        std::swap(m_data, other.m_data);
+        std::swap(m_size, other.m_size);
+        std::swap(m_capacity, other.m_capacity);
+        return *this;
+    }
+
+    [[nodiscard]] const char* data() const noexcept { return m_data; }
+    [[nodiscard]] std::size_t size() const noexcept { return m_size; }
+    [[nodiscard]] std::size_t capacity() const noexcept { return m_capacity; }
+    [[nodiscard]] bool empty() const noexcept { return m_size == 0; }
+    [[nodiscard]] std::string_view View() const noexcept { return {m_data, m_size}; }
+
+    // Empties the pool; the storage stays.
+    void clear() noexcept { m_size = 0; }
+
+    void reserve(std::size_t capacity) {
+        if (capacity > m_capacity) {
+            Reallocate(capacity);
+        }
+    }
+
+    // Appends the text and a NUL byte.
+    void Append(std::string_view text) {
+        const std::size_t needed = text.size() + 1;
+        if (m_capacity - m_size < needed) {
+            Grow(needed);
+        }
+        if (!text.empty()) {
+            std::memcpy(m_data + m_size, text.data(), text.size());
+        }
+        m_data[m_size + text.size()] = '\0';
+        m_size += needed;
+    }
+
+    // Trims the storage to the size; an empty pool gives its storage back.
+    void shrink_to_fit() {
+        if (m_size == 0) {
+            std::free(std::exchange(m_data, nullptr));
+            m_capacity = 0;
+        } else if (m_capacity != m_size) {
+            Reallocate(m_size);
+        }
+    }
+
+private:
+    void Grow(std::size_t needed) {
+        const std::size_t doubled = m_capacity * 2;
+        Reallocate(doubled > m_size + needed ? doubled : m_size + needed);
+    }
+    void Reallocate(std::size_t capacity) {
+        void* grown = std::realloc(m_data, capacity);
+        if (grown == nullptr) {
+            throw std::bad_alloc();
+        }
+        m_data = static_cast<char*>(grown);
+        m_capacity = capacity;
+    }
+
+    char* m_data = nullptr;
+    std::size_t m_size = 0;
+    std::size_t m_capacity = 0;
+};
+
+} // namespace glyphwell

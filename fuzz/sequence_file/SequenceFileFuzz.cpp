@@ -1,0 +1,67 @@
+// Feeds arbitrary bytes to the sequence file parser through a table and checks what a load
+// promises: an error leaves the table empty, a success leaves it sorted, with every text inside
+// its pool and no spare capacity.
+#include "database/IvdInfoRecordsError.h"
+#include "database/IvdSequenceTable.h"
+#include "database/SequenceText.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string_view>
+
+namespace {
+
+void Require(bool condition) {
+    if (!condition) {
+        std::abort();
+    }
+}
+
+void CheckPool(const glyphwell::IvdTextPool& pool) {
+    const std::string_view bytes = pool.View();
+    Require(!bytes.empty() && bytes.front() == '\0' && bytes.back() == '\0');
+    Require(pool.capacity() == pool.size());
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    using namespace glyphwell;
+    const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+    IvdSequenceTable table;
+    try {
+        table.LoadFromBytes(bytes, GLYPHWELL_WIDE("fuzz"));
+    } catch (const IvdInfoRecordsError& error) {
+        Require(error.kind == 2 && error.line > 0);
+        Require(!error.MessageText().empty());
+        Require(!table.IsLoaded() && table.AllRecords().empty());
+        return 0;
+    }
+    Require(table.IsLoaded());
+    const auto& records = table.AllRecords();
+    Require(std::is_sorted(records.begin(), records.end(), IvdSequenceRecordOrder{}));
+    Require(records.capacity() == records.size());
+    CheckPool(table.CollectionPool());
+    CheckPool(table.SequenceIdPool());
+    std::size_t checked = 0;
+    for (const IvdSequenceRecord& record : records) {
+        Require(record.collectionOffset >= 1 &&
+                record.collectionOffset < table.CollectionPool().size());
+        Require(record.sequenceIdOffset >= 1 &&
+                record.sequenceIdOffset < table.SequenceIdPool().size());
+        const auto ofBase = table.RecordsOfBase(record.key.base);
+        Require(std::find(ofBase.begin(), ofBase.end(), record) != ofBase.end());
+        const auto ofKey = table.RecordsOfSequence(record.key);
+        Require(std::find(ofKey.begin(), ofKey.end(), record) != ofKey.end());
+        if (++checked <= 16) {
+            const std::u32string selectors = table.SelectorsOf(record.key.base);
+            Require(std::adjacent_find(selectors.begin(), selectors.end(),
+                                       [](char32_t a, char32_t b) { return a >= b; }) ==
+                    selectors.end());
+            Require(!FormatSequenceDescription(record.key, table).empty());
+        }
+    }
+    return 0;
+}
