@@ -1,7 +1,9 @@
 #include "portable/FileContents.h"
 
 #define WIN32_LEAN_AND_MEAN
+#ifndef NOMINMAX // libstdc++ defines it already
 #define NOMINMAX
+#endif
 #include <windows.h>
 #include <shlwapi.h>
 
