@@ -12,6 +12,7 @@ action=$1
 prefix=$(realpath -m "$2")
 export WINEPREFIX="$prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 wineserver=/usr/lib/wine/wineserver
+mkdir -p "$(dirname "$prefix")"
 
 boot() {
     mkdir -p "$(dirname "$prefix")"
