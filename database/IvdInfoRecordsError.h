@@ -15,11 +15,10 @@ public:
     static constexpr std::int32_t kOpenFailed = 1; // something exists there but does not open
     static constexpr std::int32_t kReadError = 2;  // a line is not a valid data line
 
-    static constexpr const WideChar* kNotFoundText =
-        GLYPHWELL_WIDE("ファイルが見つかりませんでした。");
-    static constexpr const WideChar* kOpenFailedText =
+    static constexpr WideChar kNotFoundText[] = GLYPHWELL_WIDE("ファイルが見つかりませんでした。");
+    static constexpr WideChar kOpenFailedText[] =
         GLYPHWELL_WIDE("ファイルのオープンに失敗しました。");
-    static constexpr const WideChar* kReadErrorText =
+    static constexpr WideChar kReadErrorText[] =
         GLYPHWELL_WIDE("ファイルの読み込み中にエラーが発生しました。");
 
     // A failure without a line (kinds 0 and 1): line is 0.
