@@ -4,6 +4,10 @@
 #include "variants/IvsSelector.h"
 
 #include <algorithm>
+#include <array>
+#include <memory>
+#include <span>
+#include <utility>
 
 namespace glyphwell {
 namespace {
@@ -121,47 +125,147 @@ void VisitIvsRecords(Bytes table, const Format14Subtable& subtable, std::uint32_
     }
 }
 
-struct CoverageExtent {
-    std::uint32_t records = 0; // selector records read, from the first
-    std::size_t pairs = 0;     // pairs they give
+// The pairs are put in order in two steps, both linear in the count whatever the table holds: the
+// walk writes each pair straight into the bucket of its code point's block of 256 (a counting sort
+// on code point >> 8, counted by the first pass), and each bucket is then sorted on its own, where
+// it is small.
+constexpr std::uint32_t kBlockBits = 8;
+constexpr std::size_t kBuckets = (kLastCodePoint >> kBlockBits) + 1;
+using BucketCounts = std::array<std::uint32_t, kBuckets>; // counts fit: kMaxListedCoveragePairs
+static_assert(kMaxListedCoveragePairs <= 0xFFFFFFFF);
+
+[[nodiscard]] constexpr std::uint32_t BucketOf(std::uint32_t codePoint) noexcept {
+    return codePoint >> kBlockBits;
+}
+
+// Adds to the bucket counts, keeping the run of the latest bucket in a register: the pairs of a
+// table come mostly in code point order, so most pairs fall in the bucket of the one before.
+class BucketCounter {
+public:
+    explicit BucketCounter(BucketCounts& counts) noexcept : m_counts(counts) {}
+    BucketCounter(const BucketCounter&) = delete;
+    BucketCounter& operator=(const BucketCounter&) = delete;
+    ~BucketCounter() { Flush(); }
+
+    void Add(std::uint32_t bucket, std::uint32_t count) noexcept {
+        if (bucket != m_bucket) {
+            Flush();
+            m_bucket = bucket;
+        }
+        m_run += count;
+    }
+
+private:
+    void Flush() noexcept {
+        if (m_bucket < kBuckets) {
+            m_counts[m_bucket] += m_run;
+        }
+        m_run = 0;
+    }
+
+    BucketCounts& m_counts;
+    std::uint32_t m_bucket = kBuckets; // none yet
+    std::uint32_t m_run = 0;
 };
 
-// First pass: how many selector records fit the budget of listed pairs, and how many pairs they
-// keep. Each range or mapping visited uses up at least one listed pair, so the work is bounded by
-// the budget whatever the table repeats.
-[[nodiscard]] CoverageExtent MeasureCoverage(Bytes table, const Format14Subtable& subtable) {
-    CoverageExtent extent{subtable.records.Count(), 0};
+// Writes pairs at the next free place of their bucket, keeping the latest bucket's place in a
+// register for the same reason.
+class BucketWriter {
+public:
+    BucketWriter(BucketCounts& next, CoveragePair* pairs) noexcept : m_next(next), m_pairs(pairs) {}
+    BucketWriter(const BucketWriter&) = delete;
+    BucketWriter& operator=(const BucketWriter&) = delete;
+    ~BucketWriter() { Flush(); }
+
+    void Put(std::uint32_t codePoint, std::uint32_t selector) noexcept {
+        const std::uint32_t bucket = BucketOf(codePoint);
+        if (bucket != m_bucket) {
+            Flush();
+            m_bucket = bucket;
+            m_place = m_next[bucket];
+        }
+        m_pairs[m_place++] = {codePoint, selector};
+    }
+
+private:
+    void Flush() noexcept {
+        if (m_bucket < kBuckets) {
+            m_next[m_bucket] = m_place;
+        }
+    }
+
+    BucketCounts& m_next;
+    CoveragePair* m_pairs;
+    std::uint32_t m_bucket = kBuckets; // none yet
+    std::uint32_t m_place = 0;
+};
+
+struct CoverageExtent {
+    std::uint32_t records = 0;      // selector records read, from the first
+    std::size_t pairs = 0;          // pairs they give
+    bool selectorsAscending = true; // the walk gives the pairs in selector order
+};
+
+// First pass: how many selector records fit the budget of listed pairs, how many pairs they give,
+// and how many of those fall in each bucket. Each range or mapping visited uses up at least one
+// listed pair, so the work is bounded by the budget whatever the table repeats.
+[[nodiscard]] CoverageExtent MeasureCoverage(Bytes table, const Format14Subtable& subtable,
+                                             BucketCounts& buckets) noexcept {
+    CoverageExtent extent{subtable.records.Count(), 0, true};
     std::size_t budget = kMaxListedCoveragePairs;
+    std::uint32_t previousSelector = 0;
+    BucketCounter counter(buckets);
     VisitIvsRecords(table, subtable, subtable.records.Count(),
-                    [&](std::uint32_t index, std::uint32_t, RecordArray<UnicodeRange> ranges,
-                        RecordArray<UvsMapping> mappings) {
+                    [&](std::uint32_t index, std::uint32_t selector,
+                        RecordArray<UnicodeRange> ranges, RecordArray<UvsMapping> mappings) {
                         std::size_t listed = mappings.Count();
-                        std::size_t kept = 0;
                         for (std::uint32_t i = 0; i < ranges.Count() && listed <= budget; ++i) {
-                            const UnicodeRange range = ranges[i];
-                            listed += range.AdditionalCount() + 1u;
-                            const KeptRange keptRange = KeptCodePoints(range);
-                            if (keptRange.first <= keptRange.last) {
-                                kept += keptRange.last - keptRange.first + 1u;
-                            }
+                            listed += ranges[i].AdditionalCount() + 1u;
                         }
                         if (listed > budget) {
                             extent.records = index;
                             return false;
                         }
                         budget -= listed;
-                        for (std::uint32_t i = 0; i < mappings.Count(); ++i) {
-                            kept += mappings[i].UnicodeValue() <= kLastCodePoint ? 1u : 0u;
+                        std::size_t pairs = 0;
+                        for (std::uint32_t i = 0; i < ranges.Count(); ++i) {
+                            const KeptRange kept = KeptCodePoints(ranges[i]);
+                            if (kept.first > kept.last) {
+                                continue;
+                            }
+                            // At most 256 code points: one bucket, or the ends of two neighbours.
+                            const std::uint32_t firstBucket = BucketOf(kept.first);
+                            const std::uint32_t lastBucket = BucketOf(kept.last);
+                            if (firstBucket == lastBucket) {
+                                counter.Add(firstBucket, kept.last + 1 - kept.first);
+                            } else {
+                                const std::uint32_t split = lastBucket << kBlockBits;
+                                counter.Add(firstBucket, split - kept.first);
+                                counter.Add(lastBucket, kept.last + 1 - split);
+                            }
+                            pairs += kept.last - kept.first + 1u;
                         }
-                        extent.pairs += kept;
+                        for (std::uint32_t i = 0; i < mappings.Count(); ++i) {
+                            const std::uint32_t codePoint = mappings[i].UnicodeValue();
+                            if (codePoint <= kLastCodePoint) {
+                                counter.Add(BucketOf(codePoint), 1);
+                                ++pairs;
+                            }
+                        }
+                        extent.pairs += pairs;
+                        extent.selectorsAscending =
+                            extent.selectorsAscending && previousSelector <= selector;
+                        previousSelector = selector;
                         return true;
                     });
     return extent;
 }
 
-// Second pass: writes the pairs of the measured records, in table order.
+// Second pass: writes the pairs of the measured records, each at the next free place of its
+// bucket; next holds where each bucket's free places begin.
 void CollectCoverage(Bytes table, const Format14Subtable& subtable, std::uint32_t records,
-                     CoveragePair* out) {
+                     BucketCounts& next, CoveragePair* pairs) noexcept {
+    BucketWriter writer(next, pairs);
     VisitIvsRecords(table, subtable, records,
                     [&](std::uint32_t, std::uint32_t selector, RecordArray<UnicodeRange> ranges,
                         RecordArray<UvsMapping> mappings) {
@@ -170,13 +274,13 @@ void CollectCoverage(Bytes table, const Format14Subtable& subtable, std::uint32_
                             // first <= last <= U+10FFFF, so ++codePoint cannot wrap.
                             for (std::uint32_t codePoint = kept.first; codePoint <= kept.last;
                                  ++codePoint) {
-                                *out++ = CoveragePair{codePoint, selector};
+                                writer.Put(codePoint, selector);
                             }
                         }
                         for (std::uint32_t i = 0; i < mappings.Count(); ++i) {
                             const std::uint32_t codePoint = mappings[i].UnicodeValue();
                             if (codePoint <= kLastCodePoint) {
-                                *out++ = CoveragePair{codePoint, selector};
+                                writer.Put(codePoint, selector);
                             }
                         }
                         return true;
@@ -185,6 +289,44 @@ void CollectCoverage(Bytes table, const Format14Subtable& subtable, std::uint32_
 
 [[nodiscard]] constexpr std::uint64_t SortKey(const CoveragePair& pair) noexcept {
     return (std::uint64_t{pair.codePoint} << 32) | pair.selector;
+}
+
+// Sorts one bucket (code points of one block of 256) by code point and then selector: insertion
+// when small, otherwise stable counting passes through spare, by selector first unless the pairs
+// came in selector order already.
+void SortBucket(std::span<CoveragePair> bucket, CoveragePair* spare,
+                bool selectorsAscending) noexcept {
+    constexpr std::size_t kInsertionLimit = 24;
+    if (bucket.size() <= kInsertionLimit) {
+        for (std::size_t i = 1; i < bucket.size(); ++i) {
+            const CoveragePair pair = bucket[i];
+            std::size_t j = i;
+            for (; j > 0 && SortKey(pair) < SortKey(bucket[j - 1]); --j) {
+                bucket[j] = bucket[j - 1];
+            }
+            bucket[j] = pair;
+        }
+        return;
+    }
+    // Selector offsets are below 240 and the low code point bits below 256.
+    const auto pass = [&](auto digitOf) {
+        std::array<std::uint32_t, 256> start{};
+        for (const CoveragePair& pair : bucket) {
+            ++start[digitOf(pair)];
+        }
+        std::uint32_t next = 0;
+        for (std::uint32_t& count : start) {
+            next += std::exchange(count, next);
+        }
+        for (const CoveragePair& pair : bucket) {
+            spare[start[digitOf(pair)]++] = pair;
+        }
+        std::copy(spare, spare + bucket.size(), bucket.begin());
+    };
+    if (!selectorsAscending) {
+        pass([](const CoveragePair& pair) { return pair.selector - kFirstIvsSelector; });
+    }
+    pass([](const CoveragePair& pair) { return pair.codePoint & 0xFFu; });
 }
 
 } // namespace
@@ -196,12 +338,27 @@ void ReadIvsCoverage(Bytes cmapTable, CoverageList& coverage) {
         (void)coverage.ResizeExactly(0);
         return;
     }
-    const CoverageExtent extent = MeasureCoverage(cmapTable, subtable);
+    BucketCounts buckets{};
+    const CoverageExtent extent = MeasureCoverage(cmapTable, subtable, buckets);
     const std::span<CoveragePair> pairs = coverage.ResizeExactly(extent.pairs);
-    CollectCoverage(cmapTable, subtable, extent.records, pairs.data());
-    std::sort(pairs.begin(), pairs.end(), [](const CoveragePair& left, const CoveragePair& right) {
-        return SortKey(left) < SortKey(right);
-    });
+    if (pairs.empty()) {
+        return;
+    }
+    // Counts become starts; after the walk each entry is its bucket's end.
+    std::uint32_t largest = 0;
+    std::uint32_t next = 0;
+    for (std::uint32_t& count : buckets) {
+        largest = std::max(largest, count);
+        next += std::exchange(count, next);
+    }
+    CollectCoverage(cmapTable, subtable, extent.records, buckets, pairs.data());
+    const std::unique_ptr<CoveragePair[]> spare =
+        std::make_unique_for_overwrite<CoveragePair[]>(largest);
+    std::uint32_t begin = 0;
+    for (const std::uint32_t end : buckets) {
+        SortBucket(pairs.subspan(begin, end - begin), spare.get(), extent.selectorsAscending);
+        begin = end;
+    }
 }
 
 bool CmapHasIvsSelector(Bytes cmapTable) noexcept {

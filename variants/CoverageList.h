@@ -8,16 +8,19 @@
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <type_traits>
 
 namespace glyphwell {
 
+// Trivial, so that a block of them is allocated without being cleared first.
 struct CoveragePair {
-    std::uint32_t codePoint = 0;
-    std::uint32_t selector = 0;
+    std::uint32_t codePoint;
+    std::uint32_t selector;
 
     friend constexpr auto operator<=>(const CoveragePair&, const CoveragePair&) = default;
 };
 static_assert(sizeof(CoveragePair) == 8, "8 bytes a sequence");
+static_assert(std::is_trivial_v<CoveragePair>);
 
 class CoverageList {
 public:
@@ -42,6 +45,9 @@ public:
     // capacity (none when count is 0), and returns the block for the caller to fill. The block is
     // reused when its capacity already matches. Throws std::bad_alloc.
     [[nodiscard]] std::span<CoveragePair> ResizeExactly(std::size_t count);
+    // Keeps the first count pairs (count <= Count()) in a block of exactly that capacity, and
+    // returns it. Throws std::bad_alloc.
+    [[nodiscard]] std::span<CoveragePair> ShrinkTo(std::size_t count);
 
 private:
     std::unique_ptr<CoveragePair[]> m_block;

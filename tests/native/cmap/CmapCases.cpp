@@ -255,6 +255,26 @@ std::vector<CmapCase> MalformedCases() {
                          .U32(0), // padding
                      {},
                      false});
+    // Read from offset 2, the header would pass for a subtable whose numVarSelectorRecords is the
+    // subtableOffset field (2), with the two records after the header as its own.
+    cases.push_back({"subtable_offset_into_cmap_header",
+                     TableBuilder()
+                         .U16(0)       // version
+                         .U16(1)       // numTables
+                         .U16(0)       // platformID
+                         .U16(5)       // encodingID
+                         .U32(2)       // subtableOffset: into this header
+                         .U24(0xE0100) // varSelector, at 12
+                         .U32(0)       // defaultUVSOffset
+                         .U32(32)      // nonDefaultUVSOffset: 34 from the table start
+                         .U24(0xE0101) // varSelector
+                         .U32(0)       // defaultUVSOffset
+                         .U32(0)       // nonDefaultUVSOffset
+                         .U32(1)       // numUVSMappings, at 34
+                         .U24(0x845B)  // unicodeValue
+                         .U16(1),      // glyphID
+                     {},
+                     false});
     // An unreadable platform 0 / encoding 5 subtable does not stop the search for the next one.
     cases.push_back({"subtable_offset_into_encoding_records_then_sound",
                      TableBuilder()

@@ -65,6 +65,43 @@ TEST(ReadIvsCoverage, EveryPrefixOfEveryCase) {
     }
 }
 
+// Blocks of 256 code points with many pairs are sorted by counting, the others by insertion;
+// both must order by code point and then selector whatever order the records come in, and ranges
+// that cross a block boundary, or reach U+10FFFF, must land in both blocks.
+TEST(ReadIvsCoverage, SortsEveryBlockWhateverTheRecordOrder) {
+    const std::vector<std::uint32_t> orders[] = {
+        {0xE0100, 0xE0101, 0xE0102, 0xE0103, 0xE0104, 0xE01EF},
+        {0xE01EF, 0xE0104, 0xE0103, 0xE0102, 0xE0101, 0xE0100},
+        {0xE0103, 0xE0100, 0xE01EF, 0xE0101, 0xE0104, 0xE0102},
+    };
+    const std::vector<UvsRange> ranges = {
+        {0x4E00, 40},   // 41 pairs a record in one block: 246 in all, sorted by counting
+        {0x4EF0, 0x20}, // across the boundary of 0x4F00
+        {0x10FFF0, 20}, // past U+10FFFF: 16 kept
+        {0x9000, 2},    // a small block: insertion
+    };
+    for (const std::vector<std::uint32_t>& order : orders) {
+        SCOPED_TRACE(order.front());
+        std::vector<SelectorRecord> records;
+        std::vector<CoveragePair> expected;
+        for (std::uint32_t selector : order) {
+            records.push_back({selector, ranges, std::vector<std::uint32_t>{0x9001, 0x4E05}});
+            for (const UvsRange& range : ranges) {
+                for (std::uint32_t v = range.start;
+                     v <= range.start + range.additionalCount && v <= 0x10FFFF; ++v) {
+                    expected.push_back({v, selector});
+                }
+            }
+            expected.push_back({0x9001, selector});
+            expected.push_back({0x4E05, selector});
+        }
+        std::sort(expected.begin(), expected.end());
+        CoverageList coverage;
+        ReadIvsCoverage(CmapWithSubtable(Format14Subtable(records)).Bytes(), coverage);
+        EXPECT_EQ(PairsOf(coverage), expected);
+    }
+}
+
 TEST(ReadIvsCoverage, ReusedListIsExactlySizedEachTime) {
     const TableBuilder three = CmapWithSubtable(
         Format14Subtable({{0xE0100, std::vector<UvsRange>{{0x845B, 2}}, std::nullopt}}));
