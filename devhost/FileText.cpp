@@ -1,5 +1,7 @@
 #include "devhost/FileText.h"
 
+#include "devhost/Handles.h"
+
 #include "devhost/HostCore.h"
 #include "devhost/TextView.h"
 
@@ -9,22 +11,6 @@
 
 namespace devhost {
 namespace {
-
-class FileHandle {
-public:
-    explicit FileHandle(HANDLE handle) : m_handle(handle) {}
-    ~FileHandle() {
-        if (m_handle != INVALID_HANDLE_VALUE) {
-            CloseHandle(m_handle);
-        }
-    }
-    FileHandle(const FileHandle&) = delete;
-    FileHandle& operator=(const FileHandle&) = delete;
-    HANDLE Get() const { return m_handle; }
-
-private:
-    HANDLE m_handle;
-};
 
 std::wstring ErrorText(const wchar_t* what, const std::wstring& path) {
     return std::wstring(what) + L" " + path + L" (error " + std::to_wstring(GetLastError()) + L")";

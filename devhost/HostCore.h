@@ -3,6 +3,7 @@
 // public face; the window procedures of MainWindow.cpp and CustomBars.cpp call into it.
 #pragma once
 
+#include "devhost/Handles.h"
 #include "devhost/HostProtocol.h"
 #include "devhost/HostTestApi.h"
 #include "devhost/PluginModule.h"
@@ -25,36 +26,6 @@ inline constexpr UINT kMsgRunOnThread = WM_APP + 1;     // lParam: std::function
 inline constexpr UINT kMsgBarDocked = WM_APP + 2;       // wParam: bar id; sends event 0x800000
 inline constexpr UINT kMsgUnloadPlugin = WM_APP + 3;    // after a confirmed uninstall
 inline constexpr UINT kMsgBarClosedNotice = WM_APP + 4; // wParam: bar id; event 0x400000
-
-class ThreadHandle {
-public:
-    ThreadHandle() = default;
-    explicit ThreadHandle(HANDLE handle) : m_handle(handle) {}
-    ~ThreadHandle() { Reset(); }
-    ThreadHandle(const ThreadHandle&) = delete;
-    ThreadHandle& operator=(const ThreadHandle&) = delete;
-    ThreadHandle(ThreadHandle&& other) noexcept : m_handle(other.m_handle) {
-        other.m_handle = nullptr;
-    }
-    ThreadHandle& operator=(ThreadHandle&& other) noexcept {
-        if (this != &other) {
-            Reset();
-            m_handle = other.m_handle;
-            other.m_handle = nullptr;
-        }
-        return *this;
-    }
-    HANDLE Get() const { return m_handle; }
-    void Reset() {
-        if (m_handle != nullptr) {
-            CloseHandle(m_handle);
-            m_handle = nullptr;
-        }
-    }
-
-private:
-    HANDLE m_handle = nullptr;
-};
 
 struct BarState {
     UINT id = 0;

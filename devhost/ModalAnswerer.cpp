@@ -1,6 +1,8 @@
 // Answers message boxes and modal dialogs of this process from a thread of its own.
 #include "devhost/HostTestApi.h"
 
+#include "devhost/Handles.h"
+
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
@@ -14,14 +16,6 @@ namespace {
 constexpr int kMessageBoxTextId = 0xFFFF;
 constexpr int kMessageBoxIconId = 0x0440;
 constexpr DWORD kPollMs = 25;
-
-std::wstring WindowText(HWND window) {
-    const int length = GetWindowTextLengthW(window);
-    std::wstring text(static_cast<size_t>(std::max(length, 0)) + 1, L'\0');
-    const int copied = GetWindowTextW(window, text.data(), length + 1);
-    text.resize(static_cast<size_t>(std::max(copied, 0)));
-    return text;
-}
 
 std::wstring ClassOf(HWND window) {
     wchar_t name[64] = {};

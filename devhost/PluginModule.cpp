@@ -1,27 +1,13 @@
 #include "devhost/PluginModule.h"
 
+#include "devhost/Handles.h"
+
 #include <cstdio>
 #include <cstring>
 #include <vector>
 
 namespace devhost {
 namespace {
-
-class FileHandle {
-public:
-    explicit FileHandle(HANDLE handle) : m_handle(handle) {}
-    ~FileHandle() {
-        if (m_handle != INVALID_HANDLE_VALUE) {
-            CloseHandle(m_handle);
-        }
-    }
-    FileHandle(const FileHandle&) = delete;
-    FileHandle& operator=(const FileHandle&) = delete;
-    HANDLE Get() const { return m_handle; }
-
-private:
-    HANDLE m_handle;
-};
 
 bool ReadAt(HANDLE file, LONG offset, void* buffer, DWORD size) {
     if (SetFilePointer(file, offset, nullptr, FILE_BEGIN) == INVALID_SET_FILE_POINTER) {

@@ -1,29 +1,10 @@
 #include "devhost/SettingsStore.h"
 
+#include "devhost/Handles.h"
+
 #include <cstdio>
 
 namespace devhost {
-namespace {
-
-class RegistryKey {
-public:
-    RegistryKey() = default;
-    ~RegistryKey() {
-        if (m_key != nullptr) {
-            RegCloseKey(m_key);
-        }
-    }
-    RegistryKey(const RegistryKey&) = delete;
-    RegistryKey& operator=(const RegistryKey&) = delete;
-    HKEY* Out() { return &m_key; }
-    HKEY Get() const { return m_key; }
-
-private:
-    HKEY m_key = nullptr;
-};
-
-} // namespace
-
 SettingsStore::SettingsStore(std::wstring root) : m_root(std::move(root)) {}
 
 std::wstring SettingsStore::PathOf(DWORD key, const std::wstring& subkey) const {

@@ -1,5 +1,6 @@
 #include "devhost/TextView.h"
 
+#include "devhost/Handles.h"
 #include "devhost/HostProtocol.h"
 
 #include <algorithm>
@@ -37,11 +38,7 @@ ViewState* StateOf(HWND view) {
 }
 
 std::wstring RawText(HWND view) {
-    const int length = GetWindowTextLengthW(view);
-    std::wstring text(static_cast<size_t>(std::max(length, 0)) + 1, L'\0');
-    const int copied = GetWindowTextW(view, text.data(), length + 1);
-    text.resize(static_cast<size_t>(std::max(copied, 0)));
-    return text;
+    return WindowText(view);
 }
 
 void RawSelection(HWND view, size_t* begin, size_t* end) {
