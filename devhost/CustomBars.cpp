@@ -5,6 +5,8 @@
 
 #include <commctrl.h>
 
+#include <exception>
+
 namespace devhost {
 namespace {
 
@@ -55,7 +57,7 @@ void PaintCaption(HWND container) {
     EndPaint(container, &paint);
 }
 
-LRESULT CALLBACK BarProcedure(HWND container, UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT BarProcedure(HWND container, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case WM_NCCREATE: {
         const auto* create = reinterpret_cast<const CREATESTRUCTW*>(lParam);
@@ -96,11 +98,23 @@ LRESULT CALLBACK BarProcedure(HWND container, UINT message, WPARAM wParam, LPARA
     return DefWindowProcW(container, message, wParam, lParam);
 }
 
+LRESULT CALLBACK BarProcedureWall(HWND container, UINT message, WPARAM wParam, LPARAM lParam) {
+    try {
+        return BarProcedure(container, message, wParam, lParam);
+    } catch (const std::exception&) {
+        return 0;
+    }
+}
+
 LRESULT CALLBACK DialogSubclass(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
                                 DWORD_PTR reference) {
     if (message == kMsgGetAccelerators) {
-        return reinterpret_cast<HostCore*>(reference)->HandleDialogHostMessage(dialog, message,
-                                                                               wParam, lParam);
+        try {
+            return reinterpret_cast<HostCore*>(reference)->HandleDialogHostMessage(dialog, message,
+                                                                                   wParam, lParam);
+        } catch (const std::exception&) {
+            return 0;
+        }
     }
     if (message == WM_NCDESTROY) {
         RemoveWindowSubclass(dialog, DialogSubclass, kDialogSubclassId);
@@ -113,7 +127,7 @@ LRESULT CALLBACK DialogSubclass(HWND dialog, UINT message, WPARAM wParam, LPARAM
 bool RegisterBarClass(HINSTANCE instance) {
     WNDCLASSEXW bar{};
     bar.cbSize = sizeof bar;
-    bar.lpfnWndProc = BarProcedure;
+    bar.lpfnWndProc = BarProcedureWall;
     bar.hInstance = instance;
     bar.hCursor = LoadCursorW(nullptr, IDC_ARROW);
     bar.hbrBackground = GetSysColorBrush(COLOR_BTNFACE);

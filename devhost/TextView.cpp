@@ -4,6 +4,7 @@
 #include "devhost/HostProtocol.h"
 
 #include <algorithm>
+#include <exception>
 #include <memory>
 
 namespace devhost {
@@ -104,7 +105,7 @@ void Report(HWND view, ViewState& state, UINT message) {
     }
 }
 
-LRESULT CALLBACK ViewProcedure(HWND view, UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT ViewProcedure(HWND view, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_NCCREATE) {
         const auto* create = reinterpret_cast<const CREATESTRUCTW*>(lParam);
         auto* state = new ViewState;
@@ -170,6 +171,14 @@ LRESULT CALLBACK ViewProcedure(HWND view, UINT message, WPARAM wParam, LPARAM lP
     return result;
 }
 
+LRESULT CALLBACK ViewProcedureWall(HWND view, UINT message, WPARAM wParam, LPARAM lParam) {
+    try {
+        return ViewProcedure(view, message, wParam, lParam);
+    } catch (const std::exception&) {
+        return 0;
+    }
+}
+
 ViewState& Required(HWND view) {
     static ViewState none;
     ViewState* state = StateOf(view);
@@ -186,7 +195,7 @@ bool RegisterTextViewClass(HINSTANCE instance) {
     }
     WNDCLASSEXW view = edit;
     view.cbSize = sizeof view;
-    view.lpfnWndProc = ViewProcedure;
+    view.lpfnWndProc = ViewProcedureWall;
     view.hInstance = instance;
     view.lpszClassName = kViewClass;
     EditProcedure();
