@@ -83,6 +83,10 @@ struct SideCase {
     const char* name;
 };
 
+void PrintTo(const SideCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
 class BarSide : public Bars, public ::testing::WithParamInterface<SideCase> {};
 
 TEST_P(BarSide, DocksAtItsEdgeOfTheMainWindow) {
@@ -222,6 +226,10 @@ struct WatchCase {
     UINT command;
     bool watched;
 };
+
+void PrintTo(const WatchCase& c, std::ostream* out) {
+    *out << c.command << (c.watched ? " watched" : " not watched");
+}
 
 class Watch : public Bars, public ::testing::WithParamInterface<WatchCase> {};
 

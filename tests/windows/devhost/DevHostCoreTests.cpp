@@ -40,6 +40,10 @@ struct LoadFailureCase {
     const wchar_t* says;
 };
 
+void PrintTo(const LoadFailureCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
 const LoadFailureCase kLoadFailures[] = {
     {"Missing", [] { return BesideTest(L"NoSuchPlugin.dll"); }, L"is missing"},
     {"ThirtyTwoBit", [] { return CopyWithMachine(IMAGE_FILE_MACHINE_I386); },
@@ -309,6 +313,10 @@ struct DeletionCase {
     const wchar_t* after;
     int64_t caretAfter;
 };
+
+void PrintTo(const DeletionCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 const DeletionCase kDeletions[] = {
     {"AfterTakesTheIvsSelector", L"\u845B\U000E0100x", 0, 0, kCmdDeleteAfter, L"x", 0},
