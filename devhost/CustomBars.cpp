@@ -15,6 +15,7 @@ constexpr int kCloseButtonId = 1;
 constexpr int kCaptionHeight = 22;
 constexpr int kSideBarWidth = 260;
 constexpr int kEdgeBarHeight = 190;
+constexpr int kSplitter = 5;
 constexpr UINT_PTR kDialogSubclassId = 0x6C79;
 
 struct ContainerData {
@@ -269,42 +270,127 @@ void HostCore::OnBarDocked(MainWindowState& state, UINT barId) {
     }
 }
 
-void HostCore::LayoutMainWindow(MainWindowState& state) {
+std::vector<BarPlace> HostCore::PlanBars(MainWindowState& state, RECT* viewArea) const {
     RECT area;
     GetClientRect(state.main, &area);
     if (state.status != nullptr) {
-        SendMessageW(state.status, WM_SIZE, 0, 0);
         RECT status;
         GetWindowRect(state.status, &status);
         area.bottom = std::max(area.top, area.bottom - (status.bottom - status.top));
     }
-    for (const BarState& bar : state.bars) {
+    std::vector<BarPlace> plan;
+    for (size_t i = 0; i < state.bars.size(); ++i) {
+        const BarState& bar = state.bars[i];
+        const bool vertical = bar.side == 1 || bar.side == 3;
+        const int size = bar.size > 0 ? bar.size : (vertical ? kEdgeBarHeight : kSideBarWidth);
         RECT place = area;
+        RECT splitter = area;
         switch (bar.side) {
         case 0:
-            place.right = std::min<LONG>(area.left + kSideBarWidth, area.right);
-            area.left = place.right;
+            place.right = std::min<LONG>(area.left + size, area.right);
+            splitter.left = place.right;
+            splitter.right = std::min<LONG>(place.right + kSplitter, area.right);
+            area.left = splitter.right;
             break;
         case 1:
-            place.bottom = std::min<LONG>(area.top + kEdgeBarHeight, area.bottom);
-            area.top = place.bottom;
+            place.bottom = std::min<LONG>(area.top + size, area.bottom);
+            splitter.top = place.bottom;
+            splitter.bottom = std::min<LONG>(place.bottom + kSplitter, area.bottom);
+            area.top = splitter.bottom;
             break;
         case 3:
-            place.top = std::max<LONG>(area.bottom - kEdgeBarHeight, area.top);
-            area.bottom = place.top;
+            place.top = std::max<LONG>(area.bottom - size, area.top);
+            splitter.bottom = place.top;
+            splitter.top = std::max<LONG>(place.top - kSplitter, area.top);
+            area.bottom = splitter.top;
             break;
         default:
-            place.left = std::max<LONG>(area.right - kSideBarWidth, area.left);
-            area.right = place.left;
+            place.left = std::max<LONG>(area.right - size, area.left);
+            splitter.right = place.left;
+            splitter.left = std::max<LONG>(place.left - kSplitter, area.left);
+            area.right = splitter.left;
             break;
         }
-        SetWindowPos(bar.container, nullptr, place.left, place.top, place.right - place.left,
-                     place.bottom - place.top, SWP_NOZORDER | SWP_NOACTIVATE);
-        PlaceBarContent(bar.container);
+        plan.push_back(BarPlace{i, place, splitter});
+    }
+    *viewArea = area;
+    return plan;
+}
+
+void HostCore::LayoutMainWindow(MainWindowState& state) {
+    if (state.status != nullptr) {
+        SendMessageW(state.status, WM_SIZE, 0, 0);
+    }
+    RECT area;
+    for (const BarPlace& bar : PlanBars(state, &area)) {
+        const RECT& place = bar.place;
+        SetWindowPos(state.bars[bar.index].container, nullptr, place.left, place.top,
+                     place.right - place.left, place.bottom - place.top,
+                     SWP_NOZORDER | SWP_NOACTIVATE);
+        PlaceBarContent(state.bars[bar.index].container);
     }
     if (state.view != nullptr) {
         SetWindowPos(state.view, nullptr, area.left, area.top, area.right - area.left,
                      area.bottom - area.top, SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    InvalidateRect(state.main, nullptr, TRUE);
+}
+
+bool HostCore::HandleSplitterMouse(MainWindowState& state, UINT message, LPARAM lParam) {
+    const POINT point{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
+    RECT area;
+    const std::vector<BarPlace> plan = PlanBars(state, &area);
+    const auto under = [&]() -> const BarPlace* {
+        for (const BarPlace& bar : plan) {
+            if (PtInRect(&bar.splitter, point)) {
+                return &bar;
+            }
+        }
+        return nullptr;
+    };
+    const auto cursorFor = [&state](size_t index) {
+        const int side = state.bars[index].side;
+        return LoadCursorW(nullptr, side == 1 || side == 3 ? IDC_SIZENS : IDC_SIZEWE);
+    };
+    switch (message) {
+    case WM_LBUTTONDOWN:
+        if (const BarPlace* bar = under()) {
+            state.dragBar = static_cast<int>(bar->index);
+            state.dragStart = point;
+            const RECT& place = bar->place;
+            const int side = state.bars[bar->index].side;
+            state.dragStartSize =
+                side == 1 || side == 3 ? place.bottom - place.top : place.right - place.left;
+            SetCapture(state.main);
+            return true;
+        }
+        return false;
+    case WM_MOUSEMOVE: {
+        if (state.dragBar < 0 || static_cast<size_t>(state.dragBar) >= state.bars.size()) {
+            if (const BarPlace* bar = under()) {
+                SetCursor(cursorFor(bar->index));
+                return true;
+            }
+            return false;
+        }
+        BarState& bar = state.bars[static_cast<size_t>(state.dragBar)];
+        const int dx = point.x - state.dragStart.x;
+        const int dy = point.y - state.dragStart.y;
+        const int delta = bar.side == 0 ? dx : bar.side == 2 ? -dx : bar.side == 1 ? dy : -dy;
+        bar.size = std::max(kCaptionHeight * 2, state.dragStartSize + delta);
+        SetCursor(cursorFor(static_cast<size_t>(state.dragBar)));
+        LayoutMainWindow(state);
+        return true;
+    }
+    case WM_LBUTTONUP:
+        if (state.dragBar >= 0) {
+            state.dragBar = -1;
+            ReleaseCapture();
+            return true;
+        }
+        return false;
+    default:
+        return false;
     }
 }
 

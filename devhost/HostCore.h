@@ -33,6 +33,14 @@ struct BarState {
     HWND dialog = nullptr;
     std::wstring title;
     int side = 2;
+    int size = 0; // width (left, right) or height (top, bottom); 0: the default
+};
+
+// Where the layout puts a bar and the splitter strip between it and the view.
+struct BarPlace {
+    size_t index;
+    RECT place;
+    RECT splitter;
 };
 
 struct MainWindowState {
@@ -45,6 +53,10 @@ struct MainWindowState {
     bool closing = false;
     std::vector<BarState> bars; // in docking order; touched on the window's thread only
     std::wstring filePath;
+    // A splitter drag in progress: the bar's index and its size and the pointer at the start.
+    int dragBar = -1;
+    int dragStartSize = 0;
+    POINT dragStart{};
 };
 
 class HostCore {
@@ -89,6 +101,9 @@ public:
     void CloseMainWindow(MainWindowState& state); // notices, event 0x20000, DestroyWindow
     void OnMainWindowDestroyed(MainWindowState& state);
     void LayoutMainWindow(MainWindowState& state);
+    std::vector<BarPlace> PlanBars(MainWindowState& state, RECT* viewArea) const;
+    // Splitter drags on the main window's client area; true when the message was one.
+    bool HandleSplitterMouse(MainWindowState& state, UINT message, LPARAM lParam);
     void UpdateStatus(MainWindowState& state);
     void CloseBarByUser(MainWindowState& state, UINT barId, bool openAtStartup);
     void OnBarDocked(MainWindowState& state, UINT barId);

@@ -226,6 +226,16 @@ LRESULT MainProcedure(HWND main, UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_SIZE:
         core.LayoutMainWindow(*state);
         return 0;
+    case WM_LBUTTONDOWN:
+    case WM_MOUSEMOVE:
+    case WM_LBUTTONUP:
+        if (core.HandleSplitterMouse(*state, message, lParam)) {
+            return 0;
+        }
+        break;
+    case WM_CAPTURECHANGED:
+        state->dragBar = -1;
+        return 0;
     case WM_SETFOCUS:
         if (state->view != nullptr) {
             SetFocus(state->view);
@@ -300,7 +310,7 @@ bool RegisterHostWindowClasses(HINSTANCE instance) {
     main.hInstance = instance;
     main.hIcon = LoadIconW(nullptr, IDI_APPLICATION);
     main.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-    main.hbrBackground = GetSysColorBrush(COLOR_APPWORKSPACE);
+    main.hbrBackground = GetSysColorBrush(COLOR_BTNFACE);
     main.lpszClassName = kMainWindowClass;
     const bool registered =
         RegisterClassExW(&main) != 0 || GetLastError() == ERROR_CLASS_ALREADY_EXISTS;

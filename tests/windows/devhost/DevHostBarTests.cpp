@@ -131,6 +131,26 @@ INSTANTIATE_TEST_SUITE_P(Sides, BarSide,
                                            SideCase{2, "Right"}, SideCase{3, "Bottom"}),
                          [](const auto& param) { return std::string(param.param.name); });
 
+TEST_F(Bars, DraggingTheSplitterResizesTheBarAndTheViewTakesTheRest) {
+    Start();
+    ASSERT_NE(OpenBar(), 0u); // right side
+    HWND container = host->Bars(main)[0].container;
+    RECT before;
+    GetWindowRect(container, &before);
+    MapWindowPoints(nullptr, main, reinterpret_cast<POINT*>(&before), 2);
+    const int y = (before.top + before.bottom) / 2;
+    const auto at = [y](int x) { return MAKELPARAM(x, y); };
+    SendMessageW(main, WM_LBUTTONDOWN, MK_LBUTTON, at(before.left - 2));
+    SendMessageW(main, WM_MOUSEMOVE, MK_LBUTTON, at(before.left - 2 - 60));
+    SendMessageW(main, WM_LBUTTONUP, 0, at(before.left - 2 - 60));
+    RECT after;
+    GetWindowRect(container, &after);
+    EXPECT_EQ(after.right - after.left, before.right - before.left + 60);
+    RECT viewPlace;
+    GetWindowRect(view, &viewPlace);
+    EXPECT_LT(viewPlace.right, after.left);
+}
+
 TEST_F(Bars, AnOpenAtAnInvalidSideIsRefused) {
     Start();
     Probe<TestPluginSetSideFn>("TestPlugin_SetSide")(4);
