@@ -201,9 +201,11 @@ private:
 };
 
 struct CoverageExtent {
-    std::uint32_t records = 0;      // selector records read, from the first
-    std::size_t pairs = 0;          // pairs they give
-    bool selectorsAscending = true; // the walk gives the pairs in selector order
+    std::uint32_t records = 0;             // selector records read, from the first
+    std::size_t pairs = 0;                 // pairs they give
+    bool selectorsAscending = true;        // the walk gives the pairs in selector order
+    std::uint32_t lowest = kLastCodePoint; // the lowest and highest code point of the pairs
+    std::uint32_t highest = 0;
 };
 
 // First pass: how many selector records fit the budget of listed pairs, how many pairs they give,
@@ -244,12 +246,16 @@ struct CoverageExtent {
                                 counter.Add(lastBucket, kept.last + 1 - split);
                             }
                             pairs += kept.last - kept.first + 1u;
+                            extent.lowest = std::min(extent.lowest, kept.first);
+                            extent.highest = std::max(extent.highest, kept.last);
                         }
                         for (std::uint32_t i = 0; i < mappings.Count(); ++i) {
                             const std::uint32_t codePoint = mappings[i].UnicodeValue();
                             if (codePoint <= kLastCodePoint) {
                                 counter.Add(BucketOf(codePoint), 1);
                                 ++pairs;
+                                extent.lowest = std::min(extent.lowest, codePoint);
+                                extent.highest = std::max(extent.highest, codePoint);
                             }
                         }
                         extent.pairs += pairs;
@@ -334,28 +340,32 @@ void SortBucket(std::span<CoveragePair> bucket, CoveragePair* spare,
 void ReadIvsCoverage(Bytes cmapTable, CoverageList& coverage) {
     coverage.Clear();
     Format14Subtable subtable;
-    if (!FindFormat14(cmapTable, subtable)) {
-        (void)coverage.ResizeExactly(0);
-        return;
-    }
     BucketCounts buckets{};
-    const CoverageExtent extent = MeasureCoverage(cmapTable, subtable, buckets);
-    const std::span<CoveragePair> pairs = coverage.ResizeExactly(extent.pairs);
-    if (pairs.empty()) {
+    const CoverageExtent extent = FindFormat14(cmapTable, subtable)
+                                      ? MeasureCoverage(cmapTable, subtable, buckets)
+                                      : CoverageExtent{};
+    if (extent.pairs == 0) {
+        (void)coverage.ResizeExactly(0); // frees the block
         return;
     }
-    // Counts become starts; after the walk each entry is its bucket's end.
+    // Only the buckets from the lowest code point's to the highest's hold pairs. Their counts
+    // become starts; after the walk each is its bucket's end.
+    const std::span<std::uint32_t> used(buckets.data() + BucketOf(extent.lowest),
+                                        BucketOf(extent.highest) + 1 - BucketOf(extent.lowest));
     std::uint32_t largest = 0;
     std::uint32_t next = 0;
-    for (std::uint32_t& count : buckets) {
+    for (std::uint32_t& count : used) {
         largest = std::max(largest, count);
         next += std::exchange(count, next);
     }
-    CollectCoverage(cmapTable, subtable, extent.records, buckets, pairs.data());
+    // Both blocks are made before anything is written, so a failure leaves the list empty; what
+    // follows does not throw.
     const std::unique_ptr<CoveragePair[]> spare =
         std::make_unique_for_overwrite<CoveragePair[]>(largest);
+    const std::span<CoveragePair> pairs = coverage.ResizeExactly(extent.pairs);
+    CollectCoverage(cmapTable, subtable, extent.records, buckets, pairs.data());
     std::uint32_t begin = 0;
-    for (const std::uint32_t end : buckets) {
+    for (const std::uint32_t end : used) {
         SortBucket(pairs.subspan(begin, end - begin), spare.get(), extent.selectorsAscending);
         begin = end;
     }

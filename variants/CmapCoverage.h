@@ -28,7 +28,7 @@ inline constexpr std::size_t kMaxListedCoveragePairs = std::size_t{1} << 21;
 // platform 0 / encoding 5 subtable that can be read is followed. Code points above U+10FFFF are
 // not characters and are dropped, including the part of a default UVS range that runs past it.
 // When the pairs listed so far would exceed kMaxListedCoveragePairs, the walk stops before the
-// selector record that crosses it. Throws std::bad_alloc.
+// selector record that crosses it. Throws std::bad_alloc, leaving the list empty.
 void ReadIvsCoverage(opentype::Bytes cmapTable, CoverageList& coverage);
 
 // True when the table has a variation selector record for an IVS selector, in the same subtable

@@ -1,6 +1,5 @@
 #include "variants/CoverageList.h"
 
-#include <algorithm>
 #include <utility>
 
 namespace glyphwell {
@@ -24,20 +23,6 @@ std::span<CoveragePair> CoverageList::ResizeExactly(std::size_t count) {
         std::unique_ptr<CoveragePair[]> block;
         if (count != 0) {
             block = std::make_unique_for_overwrite<CoveragePair[]>(count);
-        }
-        m_block = std::move(block);
-        m_capacity = count;
-    }
-    m_count = count;
-    return {m_block.get(), m_count};
-}
-
-std::span<CoveragePair> CoverageList::ShrinkTo(std::size_t count) {
-    if (count != m_capacity) {
-        std::unique_ptr<CoveragePair[]> block;
-        if (count != 0) {
-            block = std::make_unique_for_overwrite<CoveragePair[]>(count);
-            std::copy(m_block.get(), m_block.get() + count, block.get());
         }
         m_block = std::move(block);
         m_capacity = count;

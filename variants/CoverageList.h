@@ -45,9 +45,6 @@ public:
     // capacity (none when count is 0), and returns the block for the caller to fill. The block is
     // reused when its capacity already matches. Throws std::bad_alloc.
     [[nodiscard]] std::span<CoveragePair> ResizeExactly(std::size_t count);
-    // Keeps the first count pairs (count <= Count()) in a block of exactly that capacity, and
-    // returns it. Throws std::bad_alloc.
-    [[nodiscard]] std::span<CoveragePair> ShrinkTo(std::size_t count);
 
 private:
     std::unique_ptr<CoveragePair[]> m_block;
