@@ -278,6 +278,11 @@ std::vector<BarPlace> HostCore::PlanBars(MainWindowState& state, RECT* viewArea)
         GetWindowRect(state.status, &status);
         area.bottom = std::max(area.top, area.bottom - (status.bottom - status.top));
     }
+    if (state.toolbar != nullptr && IsWindowVisible(state.toolbar)) {
+        RECT toolbar;
+        GetWindowRect(state.toolbar, &toolbar);
+        area.top = std::min(area.bottom, area.top + (toolbar.bottom - toolbar.top));
+    }
     std::vector<BarPlace> plan;
     for (size_t i = 0; i < state.bars.size(); ++i) {
         const BarState& bar = state.bars[i];
@@ -320,6 +325,9 @@ std::vector<BarPlace> HostCore::PlanBars(MainWindowState& state, RECT* viewArea)
 void HostCore::LayoutMainWindow(MainWindowState& state) {
     if (state.status != nullptr) {
         SendMessageW(state.status, WM_SIZE, 0, 0);
+    }
+    if (state.toolbar != nullptr) {
+        SendMessageW(state.toolbar, TB_AUTOSIZE, 0, 0);
     }
     RECT area;
     for (const BarPlace& bar : PlanBars(state, &area)) {

@@ -147,6 +147,7 @@ HWND HostCore::CreateMainWindowOnThisThread(bool loader) {
     if (!loader) {
         ApplyViewFont(*raw);
         UpdateStatus(*raw);
+        UpdateToolbar(*raw);
         ShowWindow(main, SW_SHOW);
         UpdateWindow(main);
         SetFocus(raw->view);
@@ -385,6 +386,7 @@ void HostCore::OnViewChanged(HWND view, UINT events) {
         return;
     }
     UpdateStatus(*state);
+    UpdateToolbar(*state);
     for (const UINT bit : {kEventTextChanged, kEventCharTyped, kEventCaretMoved}) {
         if ((events & bit) != 0) {
             SendEvent(view, bit);

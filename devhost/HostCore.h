@@ -47,7 +47,9 @@ struct MainWindowState {
     HostCore* core = nullptr;
     HWND main = nullptr;
     HWND view = nullptr;
-    HWND status = nullptr; // caret, the code points there, configuration and font entry
+    HWND status = nullptr;  // caret, the code points there, configuration and font entry
+    HWND toolbar = nullptr; // the plug-in's command button
+    std::wstring toolbarText;
     DWORD threadId = 0;
     bool loader = false;
     bool closing = false;
@@ -105,6 +107,7 @@ public:
     // Splitter drags on the main window's client area; true when the message was one.
     bool HandleSplitterMouse(MainWindowState& state, UINT message, LPARAM lParam);
     void UpdateStatus(MainWindowState& state);
+    void UpdateToolbar(MainWindowState& state);
     void CloseBarByUser(MainWindowState& state, UINT barId, bool openAtStartup);
     void OnBarDocked(MainWindowState& state, UINT barId);
     void ActivateNeighbour(MainWindowState& state, bool next);
@@ -176,6 +179,8 @@ bool RegisterBarClass(HINSTANCE instance);
 HMENU CreateMainMenu();
 HWND CreateBarContainer(HWND main, MainWindowState* state, UINT barId, const std::wstring& title);
 void PlaceBarContent(HWND container);
+HWND CreateHostToolbar(HWND main, HINSTANCE instance);
+void DestroyToolbarImages(HWND toolbar);
 void SubclassBarDialog(HWND dialog, HostCore* core);
 void UnsubclassBarDialog(HWND dialog);
 

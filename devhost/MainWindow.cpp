@@ -15,6 +15,8 @@
 namespace devhost {
 namespace {
 
+constexpr UINT_PTR kToolbarTimer = 1;
+
 // Each main window's view callbacks live as long as the window.
 struct MainWindowExtra {
     TextViewCallbacks callbacks;
@@ -157,6 +159,7 @@ bool HandleMenu(MainWindowState& state, UINT id) {
         return true;
     case kMenuPluginCommand:
         core.OnCommand(state.view);
+        core.UpdateToolbar(state);
         return true;
     case kMenuPluginProperties:
         core.PlugInProc(state.view, kProcShowProperties, 0, 0);
@@ -220,6 +223,10 @@ LRESULT MainProcedure(HWND main, UINT message, WPARAM wParam, LPARAM lParam) {
         if (!state->loader) {
             state->status = CreateWindowExW(0, STATUSCLASSNAMEW, L"", WS_CHILD | WS_VISIBLE, 0, 0,
                                             0, 0, main, nullptr, core.Instance(), nullptr);
+            state->toolbar = CreateHostToolbar(main, core.Instance());
+            // The button's check mark follows the plug-in's state, as a host refreshes it when
+            // idle.
+            SetTimer(main, kToolbarTimer, 300, nullptr);
         }
         return state->view != nullptr ? 0 : -1;
     }
@@ -243,6 +250,20 @@ LRESULT MainProcedure(HWND main, UINT message, WPARAM wParam, LPARAM lParam) {
         return 0;
     case WM_INITMENUPOPUP:
         UpdatePluginMenu(*state, GetMenu(main));
+        return 0;
+    case WM_TIMER:
+        if (wParam == kToolbarTimer) {
+            core.UpdateToolbar(*state);
+            return 0;
+        }
+        break;
+    case WM_NOTIFY:
+        if (reinterpret_cast<const NMHDR*>(lParam)->code == TTN_GETDISPINFOW) {
+            auto* tip = reinterpret_cast<NMTTDISPINFOW*>(lParam);
+            if (tip->hdr.idFrom == kMenuPluginCommand) {
+                tip->lpszText = const_cast<wchar_t*>(state->toolbarText.c_str());
+            }
+        }
         return 0;
     case WM_COMMAND: {
         const UINT id = LOWORD(wParam);
@@ -273,6 +294,9 @@ LRESULT MainProcedure(HWND main, UINT message, WPARAM wParam, LPARAM lParam) {
         core.CloseMainWindow(*state);
         return 0;
     case WM_DESTROY:
+        if (state->toolbar != nullptr) {
+            DestroyToolbarImages(state->toolbar);
+        }
         if (state->view != nullptr) {
             if (auto font = reinterpret_cast<HFONT>(SendMessageW(state->view, WM_GETFONT, 0, 0))) {
                 SendMessageW(state->view, WM_SETFONT, 0, FALSE);

@@ -101,6 +101,10 @@ TEST_P(BarSide, DocksAtItsEdgeOfTheMainWindow) {
     RECT status;
     GetWindowRect(FindWindowExW(main, nullptr, STATUSCLASSNAMEW, nullptr), &status);
     client.bottom -= status.bottom - status.top;
+    // The toolbar keeps the top edge.
+    RECT toolbar;
+    GetWindowRect(FindWindowExW(main, nullptr, TOOLBARCLASSNAMEW, nullptr), &toolbar);
+    client.top += toolbar.bottom - toolbar.top;
     RECT place;
     GetWindowRect(bar.container, &place);
     MapWindowPoints(nullptr, main, reinterpret_cast<POINT*>(&place), 2);
@@ -109,7 +113,7 @@ TEST_P(BarSide, DocksAtItsEdgeOfTheMainWindow) {
         EXPECT_EQ(place.left, 0);
         break;
     case 1:
-        EXPECT_EQ(place.top, 0);
+        EXPECT_EQ(place.top, client.top);
         break;
     case 2:
         EXPECT_EQ(place.right, client.right);
