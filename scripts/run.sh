@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# The main job: builds Glyphwell.dll and the development host, prints what the sequence database
+# finds for a sample character, and runs the plug-in in the development host under Wine — in a
+# window when there is a display, otherwise headless, leaving a screenshot.
+#   scripts/run.sh [CHARACTER...]   (code points in hex or the characters themselves; default 葛)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/install-deps.sh
+
+cmake --preset native >/dev/null
+cmake --build --preset native -j "$(nproc)" --target ivdlookup
+cmake --preset windows >/dev/null
+cmake --build --preset windows -j "$(nproc)" --target Glyphwell GlyphwellDevHost
+
+sequences=$(realpath -m ../shared/data/IVD_Sequences.txt)
+bin=build/windows/bin
+echo "=== the sequence database"
+if [ -f "$sequences" ]; then
+    build/native/tools/ivdlookup/ivdlookup --file "$sequences" "${@:-845B}"
+    # The plug-in looks for the sequence file next to its DLL.
+    ln -sf "$sequences" "$bin/IVD_Sequences.txt"
+else
+    echo "no sequence file at $sequences: put IVD_Sequences.txt there to see lookups" >&2
+fi
+
+echo "=== the plug-in in the development host"
+winpath() { local p; p=$(realpath -m "$1"); echo "Z:${p//\//\\}"; }
+prefix=build/windows/wineprefix
+if [ -n "${DISPLAY:-}" ]; then
+    scripts/wine-session.sh start "$prefix" >/dev/null
+    trap 'scripts/wine-session.sh stop "$prefix"' EXIT
+    echo "Glyphwell is loaded in the development host's window; close it to finish."
+    scripts/wine-exec.sh "$prefix" "$bin/GlyphwellDevHost.exe" \
+        --plugin "$(winpath "$bin/Glyphwell.dll")" --open "$(winpath devhost/samples/sample.txt)"
+else
+    shot=build/windows/glyphwell-demo.png
+    BUILD=build/windows scripts/screenshot.sh "$shot" devhost/samples/sample.txt -- --log
+    echo "no display: the host ran headless; its window is in $shot"
+fi
