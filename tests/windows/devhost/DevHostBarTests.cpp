@@ -373,6 +373,17 @@ TEST(Threads, EachMainWindowRunsAndReceivesItsEventsOnItsOwnThread) {
     ASSERT_EQ(bars.size(), 1u);
     EXPECT_EQ(GetWindowThreadProcessId(bars[0].container, nullptr), secondThread);
     EXPECT_TRUE(host.Bars(first).empty());
+    // The plug-in's hook is on the second window's thread, where the host runs its commands.
+    host.RunHostCommand(second, kCmdFontSlotFirst);
+    UINT messages[4] = {};
+    UINT ids[4] = {};
+    EXPECT_EQ(Probe<TestPluginWatchedFn>("TestPlugin_Watched")(messages, ids, 4), 1u);
+    EXPECT_EQ(ids[0], kCmdFontSlotFirst);
+    // Its message loop offers messages to PreTranslateMessage too.
+    const size_t before = host.PreTranslateCalls();
+    PostMessageW(second, WM_NULL, 0, 0);
+    host.Pump();
+    EXPECT_GT(host.PreTranslateCalls(), before);
 
     host.ClearLog();
     host.DestroyMainWindow(second);

@@ -133,6 +133,34 @@ TEST(Program, ReportsAPluginLackingAnExportInOneLineAndFails) {
     EXPECT_EQ(std::count(output.begin(), output.end(), '\n'), 1) << output;
 }
 
+TEST(Program, RendersTheWindowWithThePluginsBarIntoAPng) {
+    const std::wstring text = TempFile(L"program.txt");
+    const std::wstring png = TempFile(L"program.png");
+    HANDLE file = CreateFileW(text.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    DWORD done = 0;
+    const char utf8[] = "\xE8\x91\x9B\xF3\xA0\x84\x80 text\n"; // U+845B U+E0100
+    WriteFile(file, utf8, sizeof utf8 - 1, &done, nullptr);
+    CloseHandle(file);
+    std::string output;
+    const std::wstring store = Host::FreshStoreRoot();
+    const DWORD code = RunProgram(L"--plugin \"" + TestPluginPath() + L"\" --open \"" + text +
+                                      L"\" --open-bar --log --store-root \"" + store +
+                                      L"\" --screenshot \"" + png + L"\"",
+                                  &output);
+    RegDeleteTreeW(HKEY_CURRENT_USER, store.c_str());
+    EXPECT_EQ(code, 0u) << output;
+    EXPECT_NE(output.find("OPEN_CUSTOM_BAR"), std::string::npos) << output;
+    EXPECT_NE(output.find("DOCUMENT_OPENED"), std::string::npos) << output;
+    HANDLE picture = CreateFileW(png.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(picture, INVALID_HANDLE_VALUE);
+    char signature[4] = {};
+    ReadFile(picture, signature, 4, &done, nullptr);
+    CloseHandle(picture);
+    EXPECT_EQ(std::string(signature + 1, 3), "PNG");
+    DeleteFileW(png.c_str());
+    DeleteFileW(text.c_str());
+}
+
 // --- Events and exports ----------------------------------------------------------------------
 
 TEST(Events, LoadWindowsAndUnloadArriveWithTheirViews) {
@@ -238,6 +266,23 @@ TEST_F(Text, LineTextLengthCountsTheTerminatorAndMissingLinesAnswerZero) {
     request.flags = 0;
     EXPECT_EQ(SendMessageW(main, kMsgGetLineText, reinterpret_cast<WPARAM>(&request), 0), 0);
     EXPECT_SEQUENCE(CheckMessages(host->Messages(), {{kMsgGetLineText, {}, L"", false, false}}));
+}
+
+TEST_F(Text, ShortBuffersAndWrongFlagsAreHandledAsTheProtocolSays) {
+    Start();
+    host->SetText(main, L"abcdef");
+    host->SetSelection(main, 0, 1, 0, 5);
+    wchar_t text[8] = {L'x', L'x', L'x', L'x', L'x', L'x'};
+    EXPECT_EQ(SendMessageW(main, kMsgGetSelText, 3, reinterpret_cast<LPARAM>(text)), 3);
+    EXPECT_STREQ(text, L"bc");
+    host->ClearLog();
+    SendMessageW(main, kMsgInsertText, 0, reinterpret_cast<LPARAM>(L"X"));
+    EditorPosition position{};
+    SendMessageW(main, kMsgGetCaretPos, 1, reinterpret_cast<LPARAM>(&position));
+    EXPECT_EQ(host->Text(main), L"abcdef");
+    EXPECT_SEQUENCE(
+        CheckMessages(host->Messages(), {{kMsgInsertText, 0, L"rejected", false, false},
+                                         {kMsgGetCaretPos, 1, L"rejected", false, false}}));
 }
 
 TEST_F(Text, SetSelectionPutsTheCaretAtTheSecondPosition) {
