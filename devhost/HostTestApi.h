@@ -76,7 +76,8 @@ struct BarInfo {
 class Host {
 public:
     explicit Host(const HostOptions& options = {});
-    ~Host(); // unloads the plug-in (event 0x800) if loaded, closes every window
+    // Closes every window (as DestroyMainWindow), then unloads the plug-in (event 0x800).
+    ~Host();
     Host(const Host&) = delete;
     Host& operator=(const Host&) = delete;
 
@@ -87,13 +88,16 @@ public:
     bool PluginLoaded() const;
 
     // Main windows ("EmEditorMainFrame3" with one "EmEditorView" child). Creation sends 0x10000,
-    // destruction 0x20000, when a plug-in is loaded.
+    // destruction 0x20000, when a plug-in is loaded; before 0x20000 each open bar gets its
+    // closing notice 0x400000 with the open-at-startup flag set. The view answers host messages
+    // as its main window does. When each event is sent: devhost/EventSchedule.h.
     HWND CreateMainWindow();
     void DestroyMainWindow(HWND main);
     std::vector<HWND> MainWindows() const;
     HWND ViewOf(HWND main) const;
 
-    // The document of a main window (UTF-16, lines separated by "\n").
+    // The document of a main window (UTF-16, lines separated by "\n"). SetText sends 0x8000 and
+    // leaves the caret at the start; SetCaret and SetSelection send 0x10 when something moved.
     void SetText(HWND main, const std::wstring& text);
     std::wstring Text(HWND main) const;
     // Caret and selection in UTF-16 columns; anchor == caret means no selection.
@@ -116,7 +120,9 @@ public:
 
     // Custom bars of a main window, as docked now.
     std::vector<BarInfo> Bars(HWND main) const;
-    // The user clicks a bar's close button: the host closes it and sends event 0x400000.
+    // The user clicks a bar's close button: the host sends event 0x400000 (notice flags bit 0 =
+    // openAtStartup; the button itself sends 0), then removes the container. A dialog that the
+    // plug-in did not destroy on the notice is hidden and given back to the main window.
     void CloseBarByUser(HWND main, UINT barId, bool openAtStartup);
 
     // Settings store, addressed as HOSTMSG_READ_PROFILE / HOSTMSG_WRITE_PROFILE address it.
