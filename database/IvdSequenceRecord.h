@@ -26,11 +26,16 @@ struct IvdSequenceRecord {
     friend constexpr bool operator==(const IvdSequenceRecord&, const IvdSequenceRecord&) = default;
 };
 
+// The key as one number with the same order: base in the high half, selector in the low.
+constexpr std::uint64_t Packed(const IvdSequenceKey& key) noexcept {
+    return static_cast<std::uint64_t>(key.base) << 32 | key.selector;
+}
+
 // Orders records by key alone, so that records of equal key keep the order they came in.
 struct IvdSequenceRecordOrder {
     constexpr bool operator()(const IvdSequenceRecord& left,
                               const IvdSequenceRecord& right) const noexcept {
-        return left.key < right.key;
+        return Packed(left.key) < Packed(right.key);
     }
 };
 

@@ -52,9 +52,7 @@ public:
         if (m_capacity - m_size < needed) {
             Grow(needed);
         }
-        if (!text.empty()) {
-            std::memcpy(m_data + m_size, text.data(), text.size());
-        }
+        CopyBytes(m_data + m_size, text.data(), text.size());
         m_data[m_size + text.size()] = '\0';
         m_size += needed;
     }
@@ -70,6 +68,24 @@ public:
     }
 
 private:
+    // The texts are mostly a few bytes long: two overlapping fixed-size copies, which compile to
+    // plain moves, cost less than a call to memcpy. Neither reads nor writes outside the n bytes.
+    static void CopyBytes(char* to, const char* from, std::size_t n) noexcept {
+        if (n >= 8 && n <= 16) {
+            std::memcpy(to, from, 8);
+            std::memcpy(to + n - 8, from + n - 8, 8);
+        } else if (n >= 4 && n < 8) {
+            std::memcpy(to, from, 4);
+            std::memcpy(to + n - 4, from + n - 4, 4);
+        } else if (n < 4) {
+            for (std::size_t i = 0; i < n; ++i) {
+                to[i] = from[i];
+            }
+        } else {
+            std::memcpy(to, from, n);
+        }
+    }
+
     void Grow(std::size_t needed) {
         const std::size_t doubled = m_capacity * 2;
         Reallocate(doubled > m_size + needed ? doubled : m_size + needed);

@@ -74,12 +74,10 @@ std::int32_t ReportedLineNumber(std::uint64_t lineNumber) noexcept {
     return static_cast<std::int32_t>(std::min(lineNumber, kLargest));
 }
 
-// The first pass: sizes the containers from the count of data lines and their total length. The
-// pools get s - 9n bytes (lines carry about nine bytes of code points and separators each).
-void ReserveFor(std::string_view bytes, IvdSequenceRecordArray& records,
-                IvdTextPool& collectionPool, IvdTextPool& sequenceIdPool) {
-    std::size_t dataLines = 0;
-    std::size_t dataBytes = 0;
+} // namespace
+
+SequenceFileMeasure MeasureSequenceBytes(std::string_view bytes) noexcept {
+    SequenceFileMeasure measure;
     LineReader reader(bytes);
     std::string_view line;
     while (reader.Next(line)) {
@@ -88,21 +86,12 @@ void ReserveFor(std::string_view bytes, IvdSequenceRecordArray& records,
             break;
         }
         if (lineClass == LineClass::Data) {
-            ++dataLines;
-            dataBytes += line.size();
+            ++measure.dataLines;
+            measure.dataBytes += line.size();
         }
     }
-    records.reserve(dataLines);
-    const double poolBytes =
-        static_cast<double>(dataBytes) - 0.75 * (12.0 * static_cast<double>(dataLines));
-    if (poolBytes > 0) {
-        const auto reserved = static_cast<std::size_t>(poolBytes);
-        collectionPool.reserve(reserved);
-        sequenceIdPool.reserve(reserved);
-    }
+    return measure;
 }
-
-} // namespace
 
 void ParseSequenceBytes(std::string_view bytes, WideStringView path,
                         IvdSequenceRecordArray& records, IvdTextPool& collectionPool,
@@ -110,7 +99,17 @@ void ParseSequenceBytes(std::string_view bytes, WideStringView path,
     records.clear();
     collectionPool.clear();
     sequenceIdPool.clear();
-    ReserveFor(bytes, records, collectionPool, sequenceIdPool);
+    // The first pass sizes the containers; the pools get s - 9n bytes (lines carry about nine
+    // bytes of code points and separators each).
+    const SequenceFileMeasure measure = MeasureSequenceBytes(bytes);
+    records.reserve(measure.dataLines);
+    const double poolBytes = static_cast<double>(measure.dataBytes) -
+                             0.75 * (12.0 * static_cast<double>(measure.dataLines));
+    if (poolBytes > 0) {
+        const auto reserved = static_cast<std::size_t>(poolBytes);
+        collectionPool.reserve(reserved);
+        sequenceIdPool.reserve(reserved);
+    }
     collectionPool.Append({});
     sequenceIdPool.Append({});
 
@@ -126,6 +125,7 @@ void ParseSequenceBytes(std::string_view bytes, WideStringView path,
         if (lineClass == LineClass::Skipped) {
             continue;
         }
+        // Most lines take the quick path; ParseDataLine is the rule for all.
         DataLine parsed;
         if (!ParseCanonicalDataLine(line, parsed) && !ParseDataLine(line, parsed)) {
             throw IvdInfoRecordsError(path, ReportedLineNumber(lineNumber));

@@ -10,6 +10,7 @@
 #include "database/IvdTextPool.h"
 #include "portable/WideString.h"
 
+#include <cstddef>
 #include <string_view>
 
 namespace glyphwell {
@@ -26,5 +27,12 @@ void ParseSequenceFile(WideStringView path, IvdSequenceRecordArray& records,
 void ParseSequenceBytes(std::string_view bytes, WideStringView path,
                         IvdSequenceRecordArray& records, IvdTextPool& collectionPool,
                         IvdTextPool& sequenceIdPool);
+
+// The data lines up to "# EOF" and their total length in bytes: the first pass of the parse.
+struct SequenceFileMeasure {
+    std::size_t dataLines = 0;
+    std::size_t dataBytes = 0;
+};
+[[nodiscard]] SequenceFileMeasure MeasureSequenceBytes(std::string_view bytes) noexcept;
 
 } // namespace glyphwell

@@ -1,14 +1,17 @@
 // Loading the published sequence file into a table, against the floor of any reader: finding the
-// line ends of the same bytes in memory. The last line printed is the ratio of the medians.
+// line ends of the same bytes in memory. Google Benchmark shows each on its own; the ratio on the
+// last line comes from rounds that run one load and one scan by turns, so that a machine whose
+// speed drifts meanwhile weighs on both alike.
 #include "database/IvdSequenceTable.h"
 #include "portable/FileContents.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -42,44 +45,57 @@ void SequenceBytesParse(benchmark::State& state) {
     }
 }
 
+std::size_t CountLineEnds(std::string_view bytes) {
+    std::size_t lines = 0;
+    const char* at = bytes.data();
+    const char* const end = at + bytes.size();
+    while (const void* lineFeed = std::memchr(at, '\n', static_cast<std::size_t>(end - at))) {
+        at = static_cast<const char*>(lineFeed) + 1;
+        ++lines;
+    }
+    return lines;
+}
+
 void LineScan(benchmark::State& state) {
-    const std::string_view bytes = File().Bytes();
     for (auto _ : state) {
-        std::size_t lines = 0;
-        const char* at = bytes.data();
-        const char* end = at + bytes.size();
-        while (const void* lineFeed = std::memchr(at, '\n', static_cast<std::size_t>(end - at))) {
-            at = static_cast<const char*>(lineFeed) + 1;
-            ++lines;
-        }
-        benchmark::DoNotOptimize(lines);
+        benchmark::DoNotOptimize(CountLineEnds(File().Bytes()));
     }
 }
 
-constexpr int kRepetitions = 15;
+constexpr int kRepetitions = 5;
 BENCHMARK(SequenceFileLoad)->Unit(benchmark::kMicrosecond)->Repetitions(kRepetitions);
 BENCHMARK(SequenceBytesParse)->Unit(benchmark::kMicrosecond)->Repetitions(kRepetitions);
 BENCHMARK(LineScan)->Unit(benchmark::kMicrosecond)->Repetitions(kRepetitions);
 
-// Prints as the console reporter does and keeps each benchmark's median.
-class MedianReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs) {
-            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median") {
-                m_medians[run.run_name.function_name] = run.GetAdjustedRealTime();
-            }
-        }
-    }
-    [[nodiscard]] double Median(const std::string& name) const {
-        const auto found = m_medians.find(name);
-        return found != m_medians.end() ? found->second : 0.0;
-    }
+double Median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
 
-private:
-    std::map<std::string, double> m_medians;
-};
+// Median microseconds of a load and of a line scan over the same rounds.
+std::pair<double, double> InterleavedMedians(int rounds) {
+    using Clock = std::chrono::steady_clock;
+    const auto microseconds = [](Clock::duration d) {
+        return std::chrono::duration<double, std::micro>(d).count();
+    };
+    glyphwell::IvdSequenceTable table;
+    const glyphwell::WideString path = kRealFile.u16string();
+    std::vector<double> loads;
+    std::vector<double> scans;
+    for (int round = 0; round < rounds; ++round) {
+        const auto start = Clock::now();
+        {
+            const glyphwell::ExclusiveLockGuard guard(table.Lock());
+            table.Load(path);
+        }
+        const auto loaded = Clock::now();
+        benchmark::DoNotOptimize(CountLineEnds(File().Bytes()));
+        const auto scanned = Clock::now();
+        loads.push_back(microseconds(loaded - start));
+        scans.push_back(microseconds(scanned - loaded));
+    }
+    return {Median(loads), Median(scans)};
+}
 
 } // namespace
 
@@ -89,16 +105,13 @@ int main(int argc, char** argv) {
         return 1;
     }
     benchmark::Initialize(&argc, argv);
-    MedianReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    const double load = reporter.Median("SequenceFileLoad");
-    const double scan = reporter.Median("LineScan");
-    if (load <= 0.0 || scan <= 0.0) {
-        std::fprintf(stderr, "the load or the line scan did not run\n");
-        return 1;
-    }
-    std::fflush(stdout);
+
+    constexpr int kRounds = 101;
+    const auto [load, scan] = InterleavedMedians(kRounds);
+    std::printf("%d rounds by turns: load median %.0f us, line scan median %.0f us\n", kRounds,
+                load, scan);
     std::printf("sequence file load / line scan: %.2f\n", load / scan);
     return 0;
 }

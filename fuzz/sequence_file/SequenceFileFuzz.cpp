@@ -3,6 +3,8 @@
 // its pool and no spare capacity.
 #include "database/IvdInfoRecordsError.h"
 #include "database/IvdSequenceTable.h"
+#include "database/SequenceDataLine.h"
+#include "database/SequenceFileParser.h"
 #include "database/SequenceText.h"
 
 #include <algorithm>
@@ -25,22 +27,46 @@ void CheckPool(const glyphwell::IvdTextPool& pool) {
     Require(pool.capacity() == pool.size());
 }
 
+// The quick path for the usual line form must agree with the general one on every line it takes.
+void CheckQuickPathAgrees(std::string_view bytes) {
+    using namespace glyphwell::sequence_line;
+    std::size_t start = 0;
+    while (start < bytes.size()) {
+        const std::size_t lineFeed = std::min(bytes.find('\n', start), bytes.size());
+        const std::string_view line = bytes.substr(start, lineFeed - start);
+        DataLine quick;
+        if (ParseCanonicalDataLine(line, quick)) {
+            DataLine general;
+            Require(ParseDataLine(line, general));
+            Require(general.key == quick.key && general.collection == quick.collection &&
+                    general.sequenceId == quick.sequenceId);
+        }
+        start = lineFeed + 1;
+    }
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using namespace glyphwell;
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+    CheckQuickPathAgrees(bytes);
+    const SequenceFileMeasure measure = MeasureSequenceBytes(bytes);
     IvdSequenceTable table;
     try {
         table.LoadFromBytes(bytes, GLYPHWELL_WIDE("fuzz"));
     } catch (const IvdInfoRecordsError& error) {
         Require(error.kind == 2 && error.line > 0);
+        Require(static_cast<std::size_t>(error.line) <=
+                static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), '\n')) + 1);
         Require(!error.MessageText().empty());
         Require(!table.IsLoaded() && table.AllRecords().empty());
         return 0;
     }
     Require(table.IsLoaded());
     const auto& records = table.AllRecords();
+    // Both passes agree on which lines are data.
+    Require(records.size() == measure.dataLines);
     Require(std::is_sorted(records.begin(), records.end(), IvdSequenceRecordOrder{}));
     Require(records.capacity() == records.size());
     CheckPool(table.CollectionPool());
