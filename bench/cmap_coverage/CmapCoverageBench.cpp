@@ -104,7 +104,19 @@ private:
 
 int main(int argc, char** argv) {
     using glyphwell::test::MedianReporter;
-    benchmark::Initialize(&argc, argv);
+    // The repetitions of the two sides are interleaved, so that a change in the machine's load
+    // falls on both; a flag given on the command line comes later and wins.
+    char interleave[] = "--benchmark_enable_random_interleaving=true";
+    std::vector<char*> arguments;
+    arguments.reserve(static_cast<std::size_t>(argc) + 2);
+    arguments.push_back(argv[0]);
+    arguments.push_back(interleave);
+    for (int i = 1; i < argc; ++i) {
+        arguments.push_back(argv[i]);
+    }
+    int count = static_cast<int>(arguments.size());
+    arguments.push_back(nullptr);
+    benchmark::Initialize(&count, arguments.data());
     if (glyphwell::test::HanaMinA().empty()) {
         std::printf("%s is not installed\n", glyphwell::test::kHanaMinAPath);
     }
