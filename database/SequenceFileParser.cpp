@@ -4,8 +4,6 @@
 #include "portable/FileContents.h"
 
 #include <algorithm>
-#include <array>
-#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>

@@ -189,20 +189,47 @@ TEST(IvdSequenceTable, FileIsReadOnce) {
             return;
         }
         ::fcntl(fd, F_SETFL, 0);
-        const std::string bytes = "# header\n" + kSample;
-        EXPECT_EQ(::write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+        // Far more than the reader's first buffer, which a pipe cannot tell it the size of.
+        std::string bytes = "# header\n" + kSample;
+        for (int i = 0; i < 20000; ++i) {
+            bytes += "4E00 E0100;Pipe;" + std::to_string(i) + "\n";
+        }
+        std::size_t written = 0;
+        while (written < bytes.size()) {
+            const ssize_t got = ::write(fd, bytes.data() + written, bytes.size() - written);
+            if (got <= 0) {
+                break;
+            }
+            written += static_cast<std::size_t>(got);
+        }
+        EXPECT_EQ(written, bytes.size());
         ::close(fd);
     });
     IvdSequenceTable table;
     table.Load(WidePath(fifo));
     writer.join();
-    EXPECT_EQ(table.AllRecords().size(), 5u);
+    EXPECT_EQ(table.AllRecords().size(), 5u + 20000u);
+    const auto last = table.RecordsOfSequence({0x4E00, 0xE0100});
+    ASSERT_EQ(last.size(), 20000u);
+    EXPECT_EQ(table.SequenceId(last.back()), "19999");
 
     const auto file = folder.Write("gone.txt", kSample);
     table.Load(WidePath(file));
     std::filesystem::remove(file);
     ASSERT_EQ(table.RecordsOfBase(0x3404).size(), 1u);
     EXPECT_EQ(table.SequenceId(table.RecordsOfBase(0x3404)[0]), "x");
+}
+
+// A read that fails part way ends the file there; what was read counts.
+TEST(IvdSequenceTable, ReadFailureCountsAsTheEndOfTheFile) {
+    const char* const unreadable = "/proc/self/mem"; // opens, but reading offset 0 fails
+    if (!std::filesystem::exists(unreadable)) {
+        GTEST_SKIP() << unreadable << " is absent";
+    }
+    IvdSequenceTable table;
+    table.Load(WidePath(unreadable));
+    EXPECT_TRUE(table.IsLoaded());
+    EXPECT_TRUE(table.AllRecords().empty());
 }
 
 TEST(IvdSequenceTable, ProcessWideTableIsOneAndStartsEmpty) {
