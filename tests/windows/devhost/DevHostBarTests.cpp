@@ -2,6 +2,8 @@
 // main window and screenshots.
 #include "tests/windows/devhost/TestSupport.h"
 
+#include "devhost/HostCore.h"
+
 #include <commctrl.h>
 
 #include <algorithm>
@@ -326,6 +328,36 @@ TEST_F(Modal, DeclinedUninstallChangesNothing) {
     EXPECT_FALSE(host->UninstallPlugin(main));
     EXPECT_TRUE(host->StoreSubkeyExists(kPluginSettingsKey, L"TestPlugin"));
     EXPECT_TRUE(host->PluginLoaded());
+}
+
+TEST_F(Modal, TheDisplayFontDialogStoresTheFontAndSendsTheFontEvent) {
+    Start();
+    ModalAnswerer answerer;
+    answerer.Handle(L"Font", [](HWND dialog) {
+        // Pick another face in the face list (cmb1), then confirm.
+        HWND faces = GetDlgItem(dialog, 0x470);
+        SendMessageW(faces, CB_SELECTSTRING, static_cast<WPARAM>(-1),
+                     reinterpret_cast<LPARAM>(L"HanaMinA"));
+        SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(0x470, CBN_SELCHANGE),
+                     reinterpret_cast<LPARAM>(faces));
+        PostMessageW(dialog, WM_COMMAND, IDOK, 0);
+    });
+    host->RunHostCommand(main, kMenuChooseFont); // Host > Display font...
+    ASSERT_TRUE(answerer.WaitForSeen(1, 5000));
+    EXPECT_TRUE(answerer.Seen()[0].answered);
+    EXPECT_SEQUENCE(CheckEvents(host->Events(), {{kEventFontChanged}}, SequenceMode::Contained));
+    std::vector<uint8_t> block(kFontBlockSize);
+    uint32_t size = kFontBlockSize;
+    ProfileReadInfo info{};
+    info.size = sizeof info;
+    info.key = kConfigSettingsKey;
+    info.subkey = L"Text";
+    info.valueName = L"Cust";
+    info.type = kStoreTypeBinary;
+    info.buffer = block.data();
+    info.byteCount = &size;
+    ASSERT_EQ(SendMessageW(main, kMsgReadProfile, 0, reinterpret_cast<LPARAM>(&info)), 0);
+    EXPECT_EQ(std::wstring(reinterpret_cast<const wchar_t*>(block.data() + 28)), L"HanaMinA");
 }
 
 TEST(ModalAnswerer, ClosesABoxNoRuleMatchesAndRecordsIt) {
