@@ -161,17 +161,18 @@ struct DataLine {
 
 // Up to seven hexadecimal digits, so that the value is always in range; nullptr without a digit.
 inline const char* ReadShortHex(const char* at, const char* end, std::uint32_t& value) noexcept {
-    const char* const digits = at;
-    const char* const limit = end - at > 7 ? at + 7 : end;
+    const std::size_t available = static_cast<std::size_t>(end - at);
+    const std::size_t limit = available < 7 ? available : 7;
     std::uint32_t number = 0;
-    for (std::uint8_t digit; at != limit && (digit = ByteClass(*at)) < 16; ++at) {
+    std::size_t count = 0;
+    for (std::uint8_t digit; count != limit && (digit = ByteClass(at[count])) < 16; ++count) {
         number = number << 4 | digit;
     }
-    if (at == digits) {
+    if (count == 0) {
         return nullptr;
     }
     value = number;
-    return at;
+    return at + count;
 }
 
 // The quick path for the form the published file uses: digits, optionally one space and digits,
