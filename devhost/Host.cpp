@@ -32,6 +32,10 @@ bool Host::PluginLoaded() const {
     return m_impl->core.PluginLoaded();
 }
 
+bool Host::LastUnloadLeftModule() const {
+    return m_impl->core.UnloadLeftModule();
+}
+
 HWND Host::CreateMainWindow() {
     return m_impl->core.CreateMainWindow();
 }

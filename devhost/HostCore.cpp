@@ -102,6 +102,25 @@ bool HostCore::LoadPlugin(const std::wstring& path, std::wstring* error) {
     return true;
 }
 
+bool HostCore::LoadPluginIntoOpenWindows(const std::wstring& path, std::wstring* error) {
+    if (GetCurrentThreadId() != m_hostThreadId) {
+        *error = L"with a thread per window, give the plug-in on the command line (--plugin)";
+        return false;
+    }
+    if (!LoadPlugin(path, error)) {
+        return false;
+    }
+    for (HWND main : MainWindows()) {
+        RunOn(main, [this, main] {
+            if (MainWindowState* state = StateOf(main)) {
+                SendEvent(state->view, kEventMainCreated);
+                UpdateToolbar(*state);
+            }
+        });
+    }
+    return true;
+}
+
 void HostCore::UnloadPlugin() {
     if (m_plugin == nullptr) {
         return;
@@ -109,7 +128,10 @@ void HostCore::UnloadPlugin() {
     if (m_loader != nullptr) {
         SendEvent(m_loader->view, kEventPluginUnloading);
     }
+    const std::wstring path = m_plugin->Path();
     m_plugin.reset();
+    // A hook, thread or extra LoadLibrary of the plug-in's own keeps its code mapped.
+    m_unloadLeftModule = GetModuleHandleW(path.c_str()) != nullptr;
     if (m_loader != nullptr) {
         HWND loader = m_loader->main;
         DestroyWindow(loader);

@@ -71,7 +71,11 @@ public:
     // Plug-in.
     bool LoadPlugin(const std::wstring& path, std::wstring* error);
     void UnloadPlugin();
+    // The program's Plug-in > Load: loads on the host's thread, then gives every open main
+    // window its creation event, as if it had been created with the plug-in there.
+    bool LoadPluginIntoOpenWindows(const std::wstring& path, std::wstring* error);
     bool PluginLoaded() const { return m_plugin != nullptr; }
+    bool UnloadLeftModule() const { return m_unloadLeftModule; }
     const PluginModule* Plugin() const { return m_plugin.get(); }
 
     // Main windows.
@@ -162,6 +166,7 @@ private:
     std::atomic<UINT> m_fontSlot;
     std::atomic<UINT> m_nextBarId{1};
     std::atomic<size_t> m_preTranslateCalls{0};
+    bool m_unloadLeftModule = false;
     HACCEL m_accelerators = nullptr;
 
     mutable std::mutex m_mutex; // guards the fields below
@@ -193,6 +198,8 @@ inline constexpr UINT kMenuExit = 0xE105;
 inline constexpr UINT kMenuPluginCommand = 0xE110;
 inline constexpr UINT kMenuPluginProperties = 0xE111;
 inline constexpr UINT kMenuPluginUninstall = 0xE112;
+inline constexpr UINT kMenuPluginLoad = 0xE113;
+inline constexpr UINT kMenuPluginUnload = 0xE114;
 inline constexpr UINT kMenuChooseFont = 0xE120;
 inline constexpr UINT kMenuSendConfigEvent = 0xE121;
 inline constexpr UINT kMenuSendFontEvent = 0xE122;

@@ -86,6 +86,9 @@ public:
     bool LoadPlugin(const std::wstring& dllPath, std::wstring* error = nullptr);
     void UnloadPlugin(); // event 0x800, then FreeLibrary
     bool PluginLoaded() const;
+    // Whether the last unload left the DLL mapped: something of the plug-in's (a hook, a thread,
+    // a LoadLibrary of its own) still holds it, and its statics would survive into a reload.
+    bool LastUnloadLeftModule() const;
 
     // Main windows ("EmEditorMainFrame3" with one "EmEditorView" child). Creation sends 0x10000,
     // destruction 0x20000, when a plug-in is loaded; before 0x20000 each open bar gets its

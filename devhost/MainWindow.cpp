@@ -85,12 +85,13 @@ void ChooseDisplayFont(MainWindowState& state) {
     }
 }
 
-std::wstring AskPath(HWND owner, bool save) {
+std::wstring AskPath(HWND owner, bool save,
+                     const wchar_t* filter = L"Text files (*.txt)\0*.txt\0All files\0*.*\0") {
     wchar_t path[MAX_PATH] = {};
     OPENFILENAMEW dialog{};
     dialog.lStructSize = sizeof dialog;
     dialog.hwndOwner = owner;
-    dialog.lpstrFilter = L"Text files (*.txt)\0*.txt\0All files\0*.*\0";
+    dialog.lpstrFilter = filter;
     dialog.lpstrFile = path;
     dialog.nMaxFile = MAX_PATH;
     dialog.Flags = OFN_EXPLORER | (save ? OFN_OVERWRITEPROMPT : OFN_FILEMUSTEXIST);
@@ -107,8 +108,12 @@ void UpdatePluginMenu(MainWindowState& state, HMENU menu) {
                     kMenuPluginCommand, L"(no plug-in loaded)");
         EnableMenuItem(menu, kMenuPluginProperties, MF_BYCOMMAND | MF_GRAYED);
         EnableMenuItem(menu, kMenuPluginUninstall, MF_BYCOMMAND | MF_GRAYED);
+        EnableMenuItem(menu, kMenuPluginLoad, MF_BYCOMMAND | MF_ENABLED);
+        EnableMenuItem(menu, kMenuPluginUnload, MF_BYCOMMAND | MF_GRAYED);
         return;
     }
+    EnableMenuItem(menu, kMenuPluginLoad, MF_BYCOMMAND | MF_GRAYED);
+    EnableMenuItem(menu, kMenuPluginUnload, MF_BYCOMMAND | MF_ENABLED);
     std::wstring text = plugin->LoadText(plugin->Exports().getMenuTextId());
     if (text.empty()) {
         text = L"Plug-in command";
@@ -166,6 +171,18 @@ bool HandleMenu(MainWindowState& state, UINT id) {
         return true;
     case kMenuPluginUninstall:
         core.UninstallFromMenu(state);
+        return true;
+    case kMenuPluginLoad: {
+        const std::wstring path =
+            AskPath(state.main, false, L"Plug-ins (*.dll)\0*.dll\0All files\0*.*\0");
+        std::wstring error;
+        if (!path.empty() && !core.LoadPluginIntoOpenWindows(path, &error)) {
+            ShowError(state.main, error);
+        }
+        return true;
+    }
+    case kMenuPluginUnload:
+        PostMessageW(core.LoaderWindow(), kMsgUnloadPlugin, 0, 0);
         return true;
     case kMenuChooseFont:
         ChooseDisplayFont(state);
@@ -357,6 +374,9 @@ HMENU CreateMainMenu() {
     AppendMenuW(plugin, MF_SEPARATOR, 0, nullptr);
     AppendMenuW(plugin, MF_STRING, kMenuPluginProperties, L"&Properties... (0x901)");
     AppendMenuW(plugin, MF_STRING, kMenuPluginUninstall, L"&Uninstall... (0x907)");
+    AppendMenuW(plugin, MF_SEPARATOR, 0, nullptr);
+    AppendMenuW(plugin, MF_STRING, kMenuPluginLoad, L"&Load a plug-in...");
+    AppendMenuW(plugin, MF_STRING, kMenuPluginUnload, L"Unl&oad the plug-in");
     AppendMenuW(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(plugin), L"&Plug-in");
     AppendMenuW(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(HostCommandsMenu()), L"&Host");
     return bar;

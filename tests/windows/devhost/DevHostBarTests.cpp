@@ -201,6 +201,22 @@ TEST_F(Bars, ClosingTheWindowSendsTheNoticeWithOpenAtStartupBeforeItsEvent) {
     EXPECT_EQ(host->Events()[0].noticeFlags, kNoticeOpenAtStartup);
 }
 
+TEST_F(Bars, TheToolbarButtonFollowsThePluginAndGoesWithIt) {
+    Start();
+    HWND toolbar = FindWindowExW(main, nullptr, TOOLBARCLASSNAMEW, nullptr);
+    ASSERT_NE(toolbar, nullptr);
+    ASSERT_EQ(SendMessageW(toolbar, TB_BUTTONCOUNT, 0, 0), 1);
+    ASSERT_NE(OpenBar(), 0u);
+    SendMessageW(main, WM_TIMER, 1, 0); // the idle refresh
+    EXPECT_NE(SendMessageW(toolbar, TB_ISBUTTONCHECKED, kMenuPluginCommand, 0), 0);
+    host->RunHostCommand(main, kMenuPluginUnload);
+    host->Pump();
+    EXPECT_FALSE(host->PluginLoaded());
+    EXPECT_FALSE(host->LastUnloadLeftModule()) << "the test plug-in released its hook";
+    SendMessageW(main, WM_TIMER, 1, 0);
+    EXPECT_EQ(SendMessageW(toolbar, TB_BUTTONCOUNT, 0, 0), 0);
+}
+
 TEST_F(Bars, AcceleratorsAreAnsweredAtTheBarsDialog) {
     Start();
     ASSERT_NE(OpenBar(), 0u);

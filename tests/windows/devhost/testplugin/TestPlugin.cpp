@@ -187,6 +187,24 @@ __declspec(dllexport) void WINAPI OnEvents(HWND view, UINT event, LPARAM lParam)
     HWND main = GetParent(view);
     if (event == kEventPluginLoaded) {
         SendMessageW(view, kMsgGetVersion, 0, 0); // to the view, as the real plug-in asks
+    } else if (event == kEventPluginUnloading) {
+        // A hook keeps its module loaded: release every one, so the DLL really goes.
+        std::map<HWND, Bar> bars;
+        {
+            std::lock_guard lock(State().mutex);
+            bars.swap(State().bars);
+        }
+        for (const auto& [window, bar] : bars) {
+            if (bar.id != 0) {
+                SendMessageW(window, kMsgCloseCustomBar, bar.id, 0);
+            }
+            if (bar.hook != nullptr) {
+                UnhookWindowsHookEx(bar.hook);
+            }
+            if (IsWindow(bar.dialog)) {
+                DestroyWindow(bar.dialog);
+            }
+        }
     } else if (event == kEventBarClosed) {
         OnBarClosed(main, reinterpret_cast<const CustomBarNotice*>(lParam));
     } else if (event == kEventMainClosing) {
