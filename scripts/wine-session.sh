@@ -27,7 +27,11 @@ boot() {
 }
 
 virtual_desktop() {
-    [ "${GLYPHWELL_WINE_DESKTOP:-1}" = 0 ] && return 0
+    if [ "${GLYPHWELL_WINE_DESKTOP:-1}" = 0 ]; then
+        /usr/lib/wine/wine64 reg delete 'HKCU\Software\Wine\Explorer' /v Desktop /f \
+            </dev/null >/dev/null 2>&1 || true
+        return 0
+    fi
     /usr/lib/wine/wine64 reg add 'HKCU\Software\Wine\Explorer' /v Desktop /d Default /f \
         </dev/null >/dev/null 2>&1 || true
     /usr/lib/wine/wine64 reg add 'HKCU\Software\Wine\Explorer\Desktops' /v Default \
