@@ -39,7 +39,8 @@ struct HostOptions {
     bool interactive = false;
 };
 
-// One host message received from the plug-in, in arrival order.
+// One host message received from the plug-in, in arrival order. WM_SETREDRAW reaching the view
+// is logged here too, so that a pause of painting shows in order with the edits it surrounds.
 struct LoggedMessage {
     HWND target = nullptr; // the window it was sent to
     UINT message = 0;

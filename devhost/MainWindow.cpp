@@ -231,6 +231,14 @@ LRESULT MainProcedure(HWND main, UINT message, WPARAM wParam, LPARAM lParam) {
             // As the host runs a command: through its own command message, which hooks see.
             SendMessageW(state->main, WM_COMMAND, command, 0);
         };
+        extra->callbacks.redraw = [&core](HWND target, BOOL enable) {
+            LoggedMessage entry;
+            entry.target = target;
+            entry.message = WM_SETREDRAW;
+            entry.wParam = static_cast<WPARAM>(enable);
+            entry.detail = enable ? L"redraw on" : L"redraw off";
+            core.Log(entry);
+        };
         extra->callbacks.hostMessage = [&core, state](HWND target, UINT hostMessage, WPARAM w,
                                                       LPARAM l) {
             return core.HandleHostMessage(*state, hostMessage, w, l, target);

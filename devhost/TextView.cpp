@@ -126,6 +126,9 @@ LRESULT ViewProcedure(HWND view, UINT message, WPARAM wParam, LPARAM lParam) {
         state->callbacks != nullptr && state->callbacks->hostMessage) {
         return state->callbacks->hostMessage(view, message, wParam, lParam);
     }
+    if (message == WM_SETREDRAW && state->callbacks != nullptr && state->callbacks->redraw) {
+        state->callbacks->redraw(view, wParam != 0 ? TRUE : FALSE);
+    }
     const bool ctrl = (GetKeyState(VK_CONTROL) & 0x8000) != 0;
     if (message == WM_KEYDOWN && wParam == VK_DELETE && !ctrl && state->callbacks != nullptr &&
         state->callbacks->command) {

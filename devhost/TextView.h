@@ -17,6 +17,8 @@ struct TextViewCallbacks {
     std::function<void(HWND view, UINT events)> changed;
     // Delete and Backspace without Ctrl: commands 4135 and 4186.
     std::function<void(HWND view, UINT command)> command;
+    // WM_SETREDRAW reached the view (the plug-in pauses painting around its edits).
+    std::function<void(HWND view, BOOL enable)> redraw;
     // Host messages sent to the view are answered as the main window answers them.
     std::function<LRESULT(HWND view, UINT message, WPARAM wParam, LPARAM lParam)> hostMessage;
 };

@@ -285,6 +285,18 @@ TEST_F(Text, ShortBuffersAndWrongFlagsAreHandledAsTheProtocolSays) {
                                          {kMsgGetCaretPos, 1, L"rejected", false, false}}));
 }
 
+TEST_F(Text, PausedPaintingIsLoggedInOrderWithTheEdits) {
+    Start();
+    host->ClearLog();
+    SendMessageW(view, WM_SETREDRAW, FALSE, 0);
+    SendMessageW(main, kMsgInsertText, kInsertAtCaret, reinterpret_cast<LPARAM>(L"x"));
+    SendMessageW(view, WM_SETREDRAW, TRUE, 0);
+    EXPECT_SEQUENCE(CheckMessages(
+        host->Messages(),
+        {{WM_SETREDRAW, FALSE}, {kMsgInsertText}, {WM_SETREDRAW, TRUE, L"redraw on"}}));
+    EXPECT_EQ(host->Messages()[0].target, view);
+}
+
 TEST_F(Text, SetSelectionPutsTheCaretAtTheSecondPosition) {
     Start();
     host->SetText(main, L"abcdef");
