@@ -1,5 +1,7 @@
 #include "portable/FileContents.h"
 
+#include "portable/Utf8.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -12,39 +14,6 @@
 namespace glyphwell {
 
 namespace {
-
-// An unpaired surrogate becomes U+FFFD: such a path names no file we could have been given.
-std::string ToUtf8(WideStringView text) {
-    std::string out;
-    out.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        std::uint32_t cp = text[i];
-        if (cp >= 0xD800 && cp <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
-            text[i + 1] <= 0xDFFF) {
-            cp = 0x10000 + ((cp - 0xD800) << 10) +
-                 (static_cast<std::uint32_t>(text[i + 1]) - 0xDC00);
-            ++i;
-        } else if (cp >= 0xD800 && cp <= 0xDFFF) {
-            cp = 0xFFFD;
-        }
-        if (cp < 0x80) {
-            out += static_cast<char>(cp);
-        } else if (cp < 0x800) {
-            out += static_cast<char>(0xC0 | (cp >> 6));
-            out += static_cast<char>(0x80 | (cp & 0x3F));
-        } else if (cp < 0x10000) {
-            out += static_cast<char>(0xE0 | (cp >> 12));
-            out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (cp & 0x3F));
-        } else {
-            out += static_cast<char>(0xF0 | (cp >> 18));
-            out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-            out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (cp & 0x3F));
-        }
-    }
-    return out;
-}
 
 class FileDescriptor {
 public:
@@ -73,7 +42,8 @@ FileReadResult FileContents::Read(WideStringView path) {
     if (path.find(WideChar{0}) != WideStringView::npos) {
         return FileReadResult::NotFound; // no file name holds a NUL
     }
-    const std::string nativePath = ToUtf8(path);
+    // An unpaired surrogate becomes U+FFFD: such a path names no file we could have been given.
+    const std::string nativePath = WideToUtf8(path);
     const FileDescriptor file(::open(nativePath.c_str(), O_RDONLY | O_CLOEXEC));
     struct stat status {};
     if (!file.IsOpen()) {

@@ -1,6 +1,6 @@
 // A reader/writer lock with the rules of a Windows slim reader/writer lock: shared or exclusive,
-// never re-entered by a thread that holds it in either mode. On Windows it is an SRWLOCK; natively a
-// std::shared_mutex.
+// never re-entered by a thread that holds it in either mode. On Windows it is an SRWLOCK; natively
+// a std::shared_mutex.
 #pragma once
 
 #if !defined(_WIN32)
@@ -31,7 +31,9 @@ private:
 // Holds a ReaderWriterLock shared for its scope.
 class SharedLockGuard {
 public:
-    explicit SharedLockGuard(ReaderWriterLock& lock) noexcept : m_lock(lock) { m_lock.LockShared(); }
+    explicit SharedLockGuard(ReaderWriterLock& lock) noexcept : m_lock(lock) {
+        m_lock.LockShared();
+    }
     ~SharedLockGuard() { m_lock.UnlockShared(); }
     SharedLockGuard(const SharedLockGuard&) = delete;
     SharedLockGuard& operator=(const SharedLockGuard&) = delete;

@@ -7,7 +7,7 @@
 #include "database/IvdInfoRecordsError.h"
 #include "database/IvdSequenceTable.h"
 #include "database/SequenceText.h"
-#include "tools/ivdlookup/Utf8.h"
+#include "portable/Utf8.h"
 
 #include <algorithm>
 #include <charconv>
@@ -21,7 +21,6 @@
 namespace {
 
 using namespace glyphwell;
-using namespace glyphwell::ivdlookup;
 
 constexpr int kUsageExit = 2;
 constexpr int kLoadFailedExit = 1;

@@ -1,6 +1,6 @@
-#include "tools/ivdlookup/Utf8.h"
+#include "portable/Utf8.h"
 
-namespace glyphwell::ivdlookup {
+namespace glyphwell {
 
 bool DecodeUtf8(std::string_view text, std::uint32_t& codePoint, std::size_t& length) {
     if (text.empty()) {
@@ -102,4 +102,4 @@ std::string WideToUtf8(WideStringView text) {
     return out;
 }
 
-} // namespace glyphwell::ivdlookup
+} // namespace glyphwell

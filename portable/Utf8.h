@@ -1,4 +1,4 @@
-// UTF-8 to and from UTF-16 for the command line: arguments arrive and output leaves as UTF-8.
+// UTF-8 to and from UTF-16, for paths and text that cross to POSIX and the command line.
 #pragma once
 
 #include "portable/WideString.h"
@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-namespace glyphwell::ivdlookup {
+namespace glyphwell {
 
 // The first code point of text and its length in bytes; false for a malformed sequence.
 [[nodiscard]] bool DecodeUtf8(std::string_view text, std::uint32_t& codePoint, std::size_t& length);
@@ -19,4 +19,4 @@ void AppendUtf8(std::string& out, std::uint32_t codePoint);
 // Unpaired surrogates become U+FFFD.
 [[nodiscard]] std::string WideToUtf8(WideStringView text);
 
-} // namespace glyphwell::ivdlookup
+} // namespace glyphwell
