@@ -2,30 +2,11 @@
 // global operator new to count.
 #include "database/IvdSequenceTable.h"
 
+#include "CountingOperatorNew.h"
+
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
 #include <string>
-
-namespace {
-std::atomic<long> g_allocations{0};
-} // namespace
-
-void* operator new(std::size_t size) {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* block = std::malloc(size != 0 ? size : 1)) {
-        return block;
-    }
-    throw std::bad_alloc();
-}
-void operator delete(void* block) noexcept {
-    std::free(block);
-}
-void operator delete(void* block, std::size_t) noexcept {
-    std::free(block);
-}
 
 namespace glyphwell::test {
 namespace {
@@ -35,7 +16,7 @@ TEST(IvdSequenceTableLookups, AllocateNothing) {
     IvdSequenceTable table;
     table.LoadFromBytes(bytes, GLYPHWELL_WIDE("memory"));
 
-    const long before = g_allocations.load();
+    const long before = AllocationCount();
     std::size_t found = 0;
     for (std::uint32_t base = 0x3400; base < 0x3404; ++base) {
         found += table.RecordsOfBase(base).size();
@@ -44,16 +25,16 @@ TEST(IvdSequenceTableLookups, AllocateNothing) {
     for (const IvdSequenceRecord& record : table.RecordsOfBase(0x3402)) {
         found += table.CollectionName(record).size() + table.SequenceId(record).size();
     }
-    const long after = g_allocations.load();
+    const long after = AllocationCount();
     EXPECT_EQ(found, 3u + 2u + 6u);
     EXPECT_EQ(after, before);
 
     // The counter does count: a list of more selectors than a short string holds is allocated.
     table.LoadFromBytes("3402 1;A;a\n3402 2;A;a\n3402 3;A;a\n3402 4;A;a\n3402 5;A;a\n",
                         GLYPHWELL_WIDE("memory"));
-    const long reloaded = g_allocations.load();
+    const long reloaded = AllocationCount();
     EXPECT_EQ(table.SelectorsOf(0x3402).size(), 5u);
-    EXPECT_GT(g_allocations.load(), reloaded);
+    EXPECT_GT(AllocationCount(), reloaded);
 }
 
 } // namespace
