@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Brings every Debian package that the build, the tests, the benchmarks and the demo need.
-# Idempotent: asks apt only for what is missing.
+# Idempotent: asks apt only for what is missing. Recommended packages come along: Wine loads
+# FreeType, its fonts and much else only when they are there.
 set -euo pipefail
 
 packages=(
@@ -29,4 +30,4 @@ sudo=()
 [ "$(id -u)" -eq 0 ] || sudo=(sudo)
 export DEBIAN_FRONTEND=noninteractive
 "${sudo[@]}" apt-get update -qq
-"${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+"${sudo[@]}" apt-get install -y -qq "${missing[@]}"
