@@ -12,7 +12,7 @@ packages=(
     # tests and benchmarks
     googletest libgtest-dev libbenchmark-dev libharfbuzz-dev
     # Windows tests and the development host
-    wine64 xvfb xauth x11-utils imagemagick
+    wine64 fonts-wine xvfb xauth x11-utils imagemagick
     # fonts with 'cmap' format 14 tables
     fonts-ipamj-mincho fonts-hanazono fonts-noto-cjk
 )
