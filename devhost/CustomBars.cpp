@@ -2,6 +2,7 @@
 // button and the plug-in's dialog inside; the host's answers to the open and close messages; the
 // host's layout of view and bars.
 #include "devhost/HostCore.h"
+#include "devhost/ProcedureWall.h"
 
 #include <commctrl.h>
 
@@ -99,14 +100,6 @@ LRESULT BarProcedure(HWND container, UINT message, WPARAM wParam, LPARAM lParam)
     return DefWindowProcW(container, message, wParam, lParam);
 }
 
-LRESULT CALLBACK BarProcedureWall(HWND container, UINT message, WPARAM wParam, LPARAM lParam) {
-    try {
-        return BarProcedure(container, message, wParam, lParam);
-    } catch (const std::exception&) {
-        return 0;
-    }
-}
-
 LRESULT CALLBACK DialogSubclass(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
                                 DWORD_PTR reference) {
     if (message == kMsgGetAccelerators) {
@@ -128,7 +121,7 @@ LRESULT CALLBACK DialogSubclass(HWND dialog, UINT message, WPARAM wParam, LPARAM
 bool RegisterBarClass(HINSTANCE instance) {
     WNDCLASSEXW bar{};
     bar.cbSize = sizeof bar;
-    bar.lpfnWndProc = BarProcedureWall;
+    bar.lpfnWndProc = ProcedureWall<BarProcedure>;
     bar.hInstance = instance;
     bar.hCursor = LoadCursorW(nullptr, IDC_ARROW);
     bar.hbrBackground = GetSysColorBrush(COLOR_BTNFACE);

@@ -1,5 +1,6 @@
 // The "EmEditorMainFrame3" window: menu, view, bars, and the entry of every host message.
 #include "devhost/HostCore.h"
+#include "devhost/ProcedureWall.h"
 
 #include "devhost/FileText.h"
 #include "devhost/FontBlock.h"
@@ -342,20 +343,12 @@ LRESULT MainProcedure(HWND main, UINT message, WPARAM wParam, LPARAM lParam) {
     return DefWindowProcW(main, message, wParam, lParam);
 }
 
-LRESULT CALLBACK MainProcedureWall(HWND main, UINT message, WPARAM wParam, LPARAM lParam) {
-    try {
-        return MainProcedure(main, message, wParam, lParam);
-    } catch (const std::exception&) {
-        return 0;
-    }
-}
-
 } // namespace
 
 bool RegisterHostWindowClasses(HINSTANCE instance) {
     WNDCLASSEXW main{};
     main.cbSize = sizeof main;
-    main.lpfnWndProc = MainProcedureWall;
+    main.lpfnWndProc = ProcedureWall<MainProcedure>;
     main.hInstance = instance;
     main.hIcon = LoadIconW(nullptr, IDI_APPLICATION);
     main.hCursor = LoadCursorW(nullptr, IDC_ARROW);

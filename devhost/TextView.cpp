@@ -1,4 +1,5 @@
 #include "devhost/TextView.h"
+#include "devhost/ProcedureWall.h"
 
 #include "devhost/Handles.h"
 #include "devhost/HostProtocol.h"
@@ -174,14 +175,6 @@ LRESULT ViewProcedure(HWND view, UINT message, WPARAM wParam, LPARAM lParam) {
     return result;
 }
 
-LRESULT CALLBACK ViewProcedureWall(HWND view, UINT message, WPARAM wParam, LPARAM lParam) {
-    try {
-        return ViewProcedure(view, message, wParam, lParam);
-    } catch (const std::exception&) {
-        return 0;
-    }
-}
-
 ViewState& Required(HWND view) {
     static ViewState none;
     ViewState* state = StateOf(view);
@@ -198,7 +191,7 @@ bool RegisterTextViewClass(HINSTANCE instance) {
     }
     WNDCLASSEXW view = edit;
     view.cbSize = sizeof view;
-    view.lpfnWndProc = ViewProcedureWall;
+    view.lpfnWndProc = ProcedureWall<ViewProcedure>;
     view.hInstance = instance;
     view.lpszClassName = kViewClass;
     EditProcedure();
