@@ -27,6 +27,17 @@ void DestroyFrame(std::unique_ptr<CMyFrame> frame) {
     frame.reset();
 }
 
+// Removes the frame's registry entry if it is still there, for a route that failed before
+// unregistering it.
+void Unregister(const CMyFrame& frame) {
+    // Lock order: FrameMapLock is held by the caller; FrameRegistryLock comes after it.
+    ExclusiveLockGuard registryGuard(FrameRegistryLock);
+    auto found = FrameRegistry.find(frame.m_hwndMain);
+    if (found != FrameRegistry.end() && found->second == &frame) {
+        FrameRegistry.erase(found);
+    }
+}
+
 void CreateFrameFor(HWND main, UINT event, LPARAM lParam) {
     // Lock order: FrameMapLock is the first lock; RouteFrameEvent takes the later ones.
     platform::CriticalSectionGuard mapGuard(FrameMapLock);
@@ -78,7 +89,13 @@ void DestroyEveryFrame() {
     // Take the map out first, so that a call back into the exports meanwhile finds no frames.
     std::unique_ptr<FrameMapEntries> frames = std::move(FrameMap);
     for (auto& [main, frame] : *frames) {
-        RouteFrameEvent(*frame, HOST_EVENT_MAIN_CLOSING, 0);
+        try {
+            RouteFrameEvent(*frame, HOST_EVENT_MAIN_CLOSING, 0);
+        } catch (...) {
+            // A frame that fails to close must not stop the walk, nor leave the registry
+            // pointing at it once it is freed.
+            Unregister(*frame);
+        }
         DestroyFrame(std::move(frame));
     }
     frames->clear();

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <stdexcept>
 #include <vector>
 
 namespace glyphwell {
@@ -31,6 +32,18 @@ LRESULT CALLBACK HostProcedure(HWND window, UINT message, WPARAM wParam, LPARAM 
         return DefWindowProcW(window, message, wParam, lParam);
     }
 }
+
+// A bar whose handling of the window-going-away event fails, as a bar's closing may.
+class FailingCloseBar : public CMyEditorCustomBar<CMyFrame> {
+public:
+    explicit FailingCloseBar(CMyFrame* frame) : CMyEditorCustomBar<CMyFrame>(frame, L"", 124) {}
+    void OnEvent(UINT event, LPARAM lParam) override {
+        if ((event & 0x20000) != 0) {
+            throw std::runtime_error("close failed");
+        }
+        CMyEditorCustomBar<CMyFrame>::OnEvent(event, lParam);
+    }
+};
 
 struct HostWindow {
     HWND main = nullptr;
@@ -181,6 +194,31 @@ TEST_F(FrameRegistryTest, EventsForAClosedWindowReachNoFrame) {
     DestroyWindow(main.main);
     frame->OnFrameEvent(0x400, 0);
     EXPECT_EQ(SettingsReads, 7) << "no second load through a dead window";
+}
+
+TEST_F(FrameRegistryTest, UnloadLeavesNoRegistryEntryToAFreedFrame) {
+    HostWindow loading = NewWindow();
+    HostWindow first = NewWindow();
+    HostWindow second = NewWindow();
+    DispatchHostEvent(loading.view, 0x400, 0);
+    DispatchHostEvent(first.view, 0x10000, 0);
+    DispatchHostEvent(second.view, 0x10000, 0);
+    // Whichever frame the walk reaches first fails to close its bar.
+    CMyFrame* failing = Mapped(std::min(first.main, second.main));
+    ASSERT_NE(failing, nullptr);
+    failing->m_bar = std::make_unique<FailingCloseBar>(failing);
+
+    try {
+        DispatchHostEvent(loading.view, 0x800, 0);
+    } catch (...) {
+    }
+    {
+        // Only the count is read: an entry left behind would point at a freed frame.
+        SharedLockGuard guard(FrameRegistryLock);
+        EXPECT_TRUE(FrameRegistry.empty()) << FrameRegistry.size() << " entries left behind";
+    }
+    platform::CriticalSectionGuard guard(FrameMapLock);
+    EXPECT_FALSE(FrameMap) << "the map is gone after the unload event";
 }
 
 } // namespace
