@@ -38,6 +38,16 @@ void Unregister(const CMyFrame& frame) {
     }
 }
 
+// Routes the event that closes a frame about to be freed. A frame that fails to close is freed
+// all the same, so it must not stay in the registry, and it must not stop the unload walk.
+void RouteClosingEvent(CMyFrame& frame, UINT event, LPARAM lParam) {
+    try {
+        RouteFrameEvent(frame, event, lParam);
+    } catch (...) {
+        Unregister(frame);
+    }
+}
+
 void CreateFrameFor(HWND main, UINT event, LPARAM lParam) {
     // Lock order: FrameMapLock is the first lock; RouteFrameEvent takes the later ones.
     platform::CriticalSectionGuard mapGuard(FrameMapLock);
@@ -68,7 +78,7 @@ void DestroyFrameOf(HWND main, UINT event, LPARAM lParam) {
         if (found == FrameMap->end()) {
             return;
         }
-        RouteFrameEvent(*found->second, event, lParam);
+        RouteClosingEvent(*found->second, event, lParam);
         // The route may have re-entered the exports on this thread; look the entry up again.
         found = FrameMap->find(main);
         if (found == FrameMap->end()) {
@@ -89,13 +99,7 @@ void DestroyEveryFrame() {
     // Take the map out first, so that a call back into the exports meanwhile finds no frames.
     std::unique_ptr<FrameMapEntries> frames = std::move(FrameMap);
     for (auto& [main, frame] : *frames) {
-        try {
-            RouteFrameEvent(*frame, HOST_EVENT_MAIN_CLOSING, 0);
-        } catch (...) {
-            // A frame that fails to close must not stop the walk, nor leave the registry
-            // pointing at it once it is freed.
-            Unregister(*frame);
-        }
+        RouteClosingEvent(*frame, HOST_EVENT_MAIN_CLOSING, 0);
         DestroyFrame(std::move(frame));
     }
     frames->clear();

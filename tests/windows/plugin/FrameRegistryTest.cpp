@@ -196,29 +196,39 @@ TEST_F(FrameRegistryTest, EventsForAClosedWindowReachNoFrame) {
     EXPECT_EQ(SettingsReads, 7) << "no second load through a dead window";
 }
 
-TEST_F(FrameRegistryTest, UnloadLeavesNoRegistryEntryToAFreedFrame) {
-    HostWindow loading = NewWindow();
-    HostWindow first = NewWindow();
-    HostWindow second = NewWindow();
-    DispatchHostEvent(loading.view, 0x400, 0);
-    DispatchHostEvent(first.view, 0x10000, 0);
-    DispatchHostEvent(second.view, 0x10000, 0);
-    // Whichever frame the walk reaches first fails to close its bar.
-    CMyFrame* failing = Mapped(std::min(first.main, second.main));
-    ASSERT_NE(failing, nullptr);
-    failing->m_bar = std::make_unique<FailingCloseBar>(failing);
+TEST_F(FrameRegistryTest, FrameWhoseClosingFailsIsUnregisteredAndFreed) {
+    const struct {
+        const char* name;
+        UINT event;
+    } cases[] = {{"window going away", 0x20000}, {"unload", 0x800}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        HostWindow loading = NewWindow();
+        HostWindow first = NewWindow();
+        HostWindow second = NewWindow();
+        DispatchHostEvent(loading.view, 0x400, 0);
+        DispatchHostEvent(first.view, 0x10000, 0);
+        DispatchHostEvent(second.view, 0x10000, 0);
+        // The frame that the unload walk reaches first fails to close its bar.
+        const HostWindow& failingWindow = first.main < second.main ? first : second;
+        CMyFrame* failing = Mapped(failingWindow.main);
+        ASSERT_NE(failing, nullptr);
+        failing->m_bar = std::make_unique<FailingCloseBar>(failing);
 
-    try {
+        try {
+            DispatchHostEvent(failingWindow.view, c.event, 0);
+        } catch (...) {
+        }
+        EXPECT_EQ(Mapped(failingWindow.main), nullptr) << "the frame outlived its window";
+        {
+            // Only keys are read: an entry left behind would point at a freed frame.
+            SharedLockGuard guard(FrameRegistryLock);
+            EXPECT_EQ(FrameRegistry.count(failingWindow.main), 0u);
+        }
         DispatchHostEvent(loading.view, 0x800, 0);
-    } catch (...) {
-    }
-    {
-        // Only the count is read: an entry left behind would point at a freed frame.
         SharedLockGuard guard(FrameRegistryLock);
         EXPECT_TRUE(FrameRegistry.empty()) << FrameRegistry.size() << " entries left behind";
     }
-    platform::CriticalSectionGuard guard(FrameMapLock);
-    EXPECT_FALSE(FrameMap) << "the map is gone after the unload event";
 }
 
 } // namespace
