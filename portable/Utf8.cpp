@@ -48,6 +48,11 @@ bool DecodeUtf8(std::string_view text, std::uint32_t& codePoint, std::size_t& le
 }
 
 void AppendUtf8(std::string& out, std::uint32_t cp) {
+    // A surrogate or a value past U+10FFFF has no UTF-8 form; the bytes the patterns below would
+    // make of it are malformed.
+    if ((cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF) {
+        cp = 0xFFFD;
+    }
     if (cp < 0x80) {
         out += static_cast<char>(cp);
     } else if (cp < 0x800) {

@@ -12,6 +12,7 @@ namespace glyphwell {
 // The first code point of text and its length in bytes; false for a malformed sequence.
 [[nodiscard]] bool DecodeUtf8(std::string_view text, std::uint32_t& codePoint, std::size_t& length);
 
+// A surrogate or a value above U+10FFFF becomes U+FFFD.
 void AppendUtf8(std::string& out, std::uint32_t codePoint);
 
 // Malformed bytes become U+FFFD.
