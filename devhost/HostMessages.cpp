@@ -197,8 +197,8 @@ LRESULT HostCore::HandleHostMessage(MainWindowState& state, UINT message, WPARAM
             entry.detail = L"wParam=" + std::to_wstring(wParam) + L" rejected";
             break;
         }
-        result = static_cast<LRESULT>(FontSlot());
-        entry.detail = L"slot=" + std::to_wstring(result);
+        result = kFontSlotUpperBits | static_cast<LRESULT>(FontSlot() & 0xFF);
+        entry.detail = L"slot=" + std::to_wstring(FontSlot());
         break;
     case kMsgOpenCustomBar:
         result = AnswerOpenBar(state, reinterpret_cast<CustomBarOpenInfo*>(lParam), entry);

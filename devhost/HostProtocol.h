@@ -41,6 +41,9 @@ inline constexpr WPARAM kPosLogicalUtf16 = 2;
 inline constexpr uint32_t kLineTextFlags = 1;
 // wParam of the font slot query.
 inline constexpr WPARAM kFontSlotQuery = 270;
+// Only the low 8 bits of the slot answer are the slot; the host sets bits above them, so that a
+// reader that forgets the mask takes a slot far outside the 20 entries.
+inline constexpr LRESULT kFontSlotUpperBits = 0x5A00;
 // wParam of the insert text message.
 inline constexpr WPARAM kInsertAtCaret = 1;
 

@@ -575,12 +575,15 @@ TEST_F(Store, FontBlockConfigNameAndSlotAnswerAsTheFontResolutionAsks) {
     EXPECT_EQ(faceAt(kPrintFontsOffset + 3 * 92), L"HanaMinA");
     EXPECT_EQ(block[kDisplayFontsOffset + 3 * 92 + 23], SHIFTJIS_CHARSET);
     EXPECT_EQ(block[kPrintUsesDisplayOffset], 0);
-    EXPECT_EQ(SendMessageW(main, kMsgGetFontSlot, kFontSlotQuery, 0) & 0xFF, 3);
+    // Only the low 8 bits are the slot: the bits above are set, as a reader must mask them.
+    const LRESULT slotAnswer = SendMessageW(main, kMsgGetFontSlot, kFontSlotQuery, 0);
+    EXPECT_EQ(slotAnswer & 0xFF, 3);
+    EXPECT_NE(slotAnswer >> 8, 0);
     EXPECT_EQ(SendMessageW(main, kMsgGetFontSlot, 0, 0), 0);
 
     // Commands 8704.. pick the slot, 4736.. the configuration (with a block of its own).
     host->RunHostCommand(main, kCmdFontSlotFirst + 5);
-    EXPECT_EQ(SendMessageW(main, kMsgGetFontSlot, kFontSlotQuery, 0), 5);
+    EXPECT_EQ(SendMessageW(main, kMsgGetFontSlot, kFontSlotQuery, 0) & 0xFF, 5);
     host->RunHostCommand(main, kCmdConfigFirst + 1);
     SendMessageW(main, kMsgGetConfigName, 0, reinterpret_cast<LPARAM>(config));
     EXPECT_STREQ(config, L"Japanese");
