@@ -136,17 +136,17 @@ LRESULT Host::PlugInProc(HWND main, UINT code, WPARAM wParam, LPARAM lParam) {
 }
 
 UINT Host::GetMenuTextID() {
-    const PluginModule* plugin = m_impl->core.Plugin();
+    const std::shared_ptr<PluginModule> plugin = m_impl->core.Plugin();
     return plugin != nullptr ? plugin->Exports().getMenuTextId() : 0;
 }
 
 UINT Host::GetStatusMessageID() {
-    const PluginModule* plugin = m_impl->core.Plugin();
+    const std::shared_ptr<PluginModule> plugin = m_impl->core.Plugin();
     return plugin != nullptr ? plugin->Exports().getStatusMessageId() : 0;
 }
 
 UINT Host::GetBitmapID() {
-    const PluginModule* plugin = m_impl->core.Plugin();
+    const std::shared_ptr<PluginModule> plugin = m_impl->core.Plugin();
     return plugin != nullptr ? plugin->Exports().getBitmapId() : 0;
 }
 

@@ -38,6 +38,17 @@ HACCEL CreateHostAccelerators() {
     return CreateAcceleratorTableW(table, static_cast<int>(std::size(table)));
 }
 
+// Calls into the plug-in that this thread is inside: an unload from within one of them (a modal
+// loop of the plug-in's) waits only for the other threads' calls.
+thread_local long t_pluginCallDepth = 0;
+
+struct PluginCallScope {
+    PluginCallScope() { ++t_pluginCallDepth; }
+    ~PluginCallScope() { --t_pluginCallDepth; }
+    PluginCallScope(const PluginCallScope&) = delete;
+    PluginCallScope& operator=(const PluginCallScope&) = delete;
+};
+
 struct WindowThreadStart {
     HostCore* core;
     std::promise<HWND> created;
@@ -83,21 +94,29 @@ HostCore::~HostCore() {
     }
 }
 
+std::shared_ptr<PluginModule> HostCore::Plugin() const {
+    std::lock_guard lock(m_mutex);
+    return m_plugin;
+}
+
 bool HostCore::LoadPlugin(const std::wstring& path, std::wstring* error) {
-    if (m_plugin != nullptr) {
+    if (const std::shared_ptr<PluginModule> loaded = Plugin()) {
         if (error != nullptr) {
-            *error = L"a plug-in is loaded already: " + m_plugin->Path();
+            *error = L"a plug-in is loaded already: " + loaded->Path();
         }
         return false;
     }
-    std::unique_ptr<PluginModule> plugin = PluginModule::Load(path, error);
+    std::shared_ptr<PluginModule> plugin = PluginModule::Load(path, error);
     if (plugin == nullptr) {
         return false;
     }
     if (m_loader == nullptr) {
         CreateMainWindowOnThisThread(true);
     }
-    m_plugin = std::move(plugin);
+    {
+        std::lock_guard lock(m_mutex);
+        m_plugin = std::move(plugin);
+    }
     SendEvent(m_loader->view, kEventPluginLoaded);
     return true;
 }
@@ -122,14 +141,27 @@ bool HostCore::LoadPluginIntoOpenWindows(const std::wstring& path, std::wstring*
 }
 
 void HostCore::UnloadPlugin() {
-    if (m_plugin == nullptr) {
+    std::shared_ptr<PluginModule> plugin = Plugin();
+    if (plugin == nullptr) {
         return;
     }
     if (m_loader != nullptr) {
         SendEvent(m_loader->view, kEventPluginUnloading);
     }
-    const std::wstring path = m_plugin->Path();
-    m_plugin.reset();
+    const std::wstring path = plugin->Path();
+    {
+        std::lock_guard lock(m_mutex);
+        m_plugin.reset();
+    }
+    // Calls that window threads are still making finish first, answering what they send here
+    // meanwhile. Past the bound the last of them frees the module when it returns.
+    const ULONGLONG deadline = GetTickCount64() + kThreadWaitMs;
+    while (plugin.use_count() > 1 + t_pluginCallDepth && GetTickCount64() < deadline) {
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_SENDMESSAGE);
+        MSG message;
+        PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
+    }
+    plugin.reset();
     // A hook, thread or extra LoadLibrary of the plug-in's own keeps its code mapped.
     m_unloadLeftModule = GetModuleHandleW(path.c_str()) != nullptr;
     if (m_loader != nullptr) {
@@ -346,7 +378,8 @@ void HostCore::UpdateStatus(MainWindowState& state) {
 }
 
 void HostCore::SendEvent(HWND view, UINT event, LPARAM lParam) {
-    if (m_plugin == nullptr || view == nullptr) {
+    const std::shared_ptr<PluginModule> plugin = Plugin();
+    if (plugin == nullptr || view == nullptr) {
         return;
     }
     LoggedEvent entry;
@@ -360,7 +393,8 @@ void HostCore::SendEvent(HWND view, UINT event, LPARAM lParam) {
         entry.noticeFlags = notice->flags;
     }
     Log(entry);
-    m_plugin->Exports().onEvents(view, event, lParam);
+    const PluginCallScope call;
+    plugin->Exports().onEvents(view, event, lParam);
 }
 
 void HostCore::SendBarEvent(HWND view, UINT event, UINT barId, uint8_t flags) {
@@ -371,23 +405,28 @@ void HostCore::SendBarEvent(HWND view, UINT event, UINT barId, uint8_t flags) {
 }
 
 BOOL HostCore::QueryStatus(HWND view, BOOL* checked) {
-    if (m_plugin == nullptr) {
+    const std::shared_ptr<PluginModule> plugin = Plugin();
+    if (plugin == nullptr) {
         return FALSE;
     }
-    return m_plugin->Exports().queryStatus(view, checked);
+    const PluginCallScope call;
+    return plugin->Exports().queryStatus(view, checked);
 }
 
 void HostCore::OnCommand(HWND view) {
-    if (m_plugin != nullptr) {
-        m_plugin->Exports().onCommand(view);
+    if (const std::shared_ptr<PluginModule> plugin = Plugin()) {
+        const PluginCallScope call;
+        plugin->Exports().onCommand(view);
     }
 }
 
 LRESULT HostCore::PlugInProc(HWND view, UINT code, WPARAM wParam, LPARAM lParam) {
-    if (m_plugin == nullptr) {
+    const std::shared_ptr<PluginModule> plugin = Plugin();
+    if (plugin == nullptr) {
         return 0;
     }
-    return m_plugin->Exports().plugInProc(view, code, wParam, lParam);
+    const PluginCallScope call;
+    return plugin->Exports().plugInProc(view, code, wParam, lParam);
 }
 
 bool HostCore::UninstallFromMenu(MainWindowState& state) {
@@ -431,7 +470,7 @@ bool HostCore::PreTranslate(MSG& message) {
         SendMessageW(root, WM_COMMAND, message.wParam, message.lParam);
         return true;
     }
-    if (m_plugin != nullptr) {
+    if (PluginLoaded()) {
         ++m_preTranslateCalls;
         if (PlugInProc(state->view, kProcPreTranslate, 0, reinterpret_cast<LPARAM>(&message)) !=
             0) {

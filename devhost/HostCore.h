@@ -74,9 +74,11 @@ public:
     // The program's Plug-in > Load: loads on the host's thread, then gives every open main
     // window its creation event, as if it had been created with the plug-in there.
     bool LoadPluginIntoOpenWindows(const std::wstring& path, std::wstring* error);
-    bool PluginLoaded() const { return m_plugin != nullptr; }
+    bool PluginLoaded() const { return Plugin() != nullptr; }
     bool UnloadLeftModule() const { return m_unloadLeftModule; }
-    const PluginModule* Plugin() const { return m_plugin.get(); }
+    // Every call into the plug-in holds a reference for its duration: with a thread per window,
+    // an unload on one thread must not free the module under a call running on another.
+    std::shared_ptr<PluginModule> Plugin() const;
 
     // Main windows.
     HWND CreateMainWindow();
@@ -160,7 +162,6 @@ private:
     HINSTANCE m_instance;
     DWORD m_hostThreadId;
     SettingsStore m_store;
-    std::unique_ptr<PluginModule> m_plugin;
     std::atomic<UINT> m_version;
     std::atomic<LRESULT> m_queryState;
     std::atomic<UINT> m_fontSlot;
@@ -170,6 +171,7 @@ private:
     HACCEL m_accelerators = nullptr;
 
     mutable std::mutex m_mutex; // guards the fields below
+    std::shared_ptr<PluginModule> m_plugin;
     std::vector<std::unique_ptr<MainWindowState>> m_windows;
     std::unique_ptr<MainWindowState> m_loader;
     std::vector<ThreadHandle> m_threads;

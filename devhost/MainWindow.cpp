@@ -103,7 +103,7 @@ std::wstring AskPath(HWND owner, bool save,
 
 void UpdatePluginMenu(MainWindowState& state, HMENU menu) {
     HostCore& core = *state.core;
-    const PluginModule* plugin = core.Plugin();
+    const std::shared_ptr<PluginModule> plugin = core.Plugin();
     if (plugin == nullptr) {
         ModifyMenuW(menu, kMenuPluginCommand, MF_BYCOMMAND | MF_STRING | MF_GRAYED,
                     kMenuPluginCommand, L"(no plug-in loaded)");

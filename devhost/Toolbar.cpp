@@ -52,20 +52,21 @@ void HostCore::UpdateToolbar(MainWindowState& state) {
     if (state.toolbar == nullptr) {
         return;
     }
-    const bool wanted = m_plugin != nullptr;
+    const std::shared_ptr<PluginModule> plugin = Plugin();
+    const bool wanted = plugin != nullptr;
     const bool present = SendMessageW(state.toolbar, TB_BUTTONCOUNT, 0, 0) > 0;
     if (wanted && !present) {
         UINT id = static_cast<UINT>(PlugInProc(state.view, kProcBitmapId, kBitmap32Bit, 0));
-        HIMAGELIST images = id != 0 ? LoadPluginImage(*m_plugin, id) : nullptr;
+        HIMAGELIST images = id != 0 ? LoadPluginImage(*plugin, id) : nullptr;
         if (images == nullptr) {
-            images = LoadPluginImage(*m_plugin, m_plugin->Exports().getBitmapId());
+            images = LoadPluginImage(*plugin, plugin->Exports().getBitmapId());
         }
         HIMAGELIST old = reinterpret_cast<HIMAGELIST>(
             SendMessageW(state.toolbar, TB_SETIMAGELIST, 0, reinterpret_cast<LPARAM>(images)));
         if (old != nullptr) {
             ImageList_Destroy(old);
         }
-        state.toolbarText = m_plugin->LoadText(m_plugin->Exports().getMenuTextId());
+        state.toolbarText = plugin->LoadText(plugin->Exports().getMenuTextId());
         TBBUTTON button{};
         button.iBitmap = images != nullptr ? 0 : I_IMAGENONE;
         button.idCommand = static_cast<int>(kMenuPluginCommand);

@@ -442,6 +442,31 @@ TEST(Threads, EachMainWindowRunsAndReceivesItsEventsOnItsOwnThread) {
     EXPECT_EQ(host.MainWindows().size(), 1u);
 }
 
+TEST(Threads, UnloadWaitsForACallThatAnotherWindowsThreadIsMaking) {
+    HostOptions options = IsolatedOptions();
+    options.threadPerWindow = true;
+    Host host(options);
+    ASSERT_TRUE(host.LoadPlugin(TestPluginPath()));
+    HWND main = host.CreateMainWindow();
+    ASSERT_NE(main, nullptr);
+    const auto calls = Probe<TestPluginCountFn>("TestPlugin_QueryStatusCalls");
+    const size_t before = calls();
+    // The window's thread asks QueryStatus for its toolbar button and stays inside for a while.
+    Probe<TestPluginSetQueryStatusDelayFn>("TestPlugin_SetQueryStatusDelay")(800);
+    const ULONGLONG deadline = GetTickCount64() + 5000;
+    while (calls() == before && GetTickCount64() < deadline) {
+        Sleep(5);
+    }
+    ASSERT_GT(calls(), before) << "the window's thread never asked QueryStatus";
+    host.UnloadPlugin();
+    EXPECT_FALSE(host.PluginLoaded());
+    // The module went only after that call returned, and the window's thread lives on.
+    EXPECT_FALSE(host.LastUnloadLeftModule());
+    EXPECT_EQ(GetModuleHandleW(L"DevHostTestPlugin.dll"), nullptr);
+    host.SetText(main, L"still here");
+    EXPECT_EQ(host.Text(main), L"still here");
+}
+
 // --- Screenshots -----------------------------------------------------------------------------
 
 bool PngSize(const std::wstring& path, uint32_t* width, uint32_t* height) {

@@ -27,6 +27,8 @@ struct PluginState {
     int side = 2;
     size_t preTranslateCalls = 0;
     size_t escapes = 0;
+    size_t queryStatusCalls = 0;
+    DWORD queryStatusDelay = 0;
 };
 
 PluginState& State() {
@@ -229,8 +231,16 @@ __declspec(dllexport) void WINAPI OnCommand(HWND view) {
 }
 
 __declspec(dllexport) BOOL WINAPI QueryStatus(HWND view, BOOL* checked) {
-    std::lock_guard lock(State().mutex);
-    *checked = State().bars[MainOf(view)].id != 0;
+    DWORD delay = 0;
+    {
+        std::lock_guard lock(State().mutex);
+        *checked = State().bars[MainOf(view)].id != 0;
+        ++State().queryStatusCalls;
+        delay = State().queryStatusDelay;
+    }
+    if (delay != 0) {
+        Sleep(delay);
+    }
     return TRUE;
 }
 
@@ -354,6 +364,16 @@ __declspec(dllexport) size_t WINAPI TestPlugin_Watched(UINT* messages, UINT* ids
 __declspec(dllexport) size_t WINAPI TestPlugin_PreTranslateCalls() {
     std::lock_guard lock(State().mutex);
     return State().preTranslateCalls;
+}
+
+__declspec(dllexport) void WINAPI TestPlugin_SetQueryStatusDelay(DWORD milliseconds) {
+    std::lock_guard lock(State().mutex);
+    State().queryStatusDelay = milliseconds;
+}
+
+__declspec(dllexport) size_t WINAPI TestPlugin_QueryStatusCalls() {
+    std::lock_guard lock(State().mutex);
+    return State().queryStatusCalls;
 }
 
 __declspec(dllexport) size_t WINAPI TestPlugin_Escapes() {

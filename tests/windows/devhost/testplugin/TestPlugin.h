@@ -19,6 +19,9 @@ using TestPluginBarDialogFn = HWND(WINAPI*)(HWND main);
 // Watched command ids (WM_COMMAND or 0x0816) that its WH_CALLWNDPROCRET hook saw.
 using TestPluginWatchedFn = size_t(WINAPI*)(UINT* messages, UINT* ids, size_t capacity);
 using TestPluginCountFn = size_t(WINAPI*)();
+// QueryStatus sleeps this long from its next call on (TestPlugin_QueryStatusCalls counts them),
+// so that a test can hold a window's thread inside the plug-in.
+using TestPluginSetQueryStatusDelayFn = void(WINAPI*)(DWORD milliseconds);
 // The plug-in's side of the two-call protocols.
 using TestPluginLineTextFn = int64_t(WINAPI*)(HWND main, int64_t line, wchar_t* text,
                                               size_t capacity);
