@@ -38,7 +38,8 @@ inline constexpr ScheduledEvent kEventSchedule[] = {
     {kEventMainClosing, "MAIN_CLOSING",
      "a main window is going away, before its view is destroyed; on the window's thread"},
     {kEventPluginUnloading, "PLUGIN_UNLOADING",
-     "UnloadPlugin and the host's end, after every main window closed; loader view"},
+     "UnloadPlugin and the host's end, after every main window closed; loader view; sent once "
+     "calls of other threads have returned, and no other call reaches the plug-in from then on"},
 };
 
 } // namespace devhost

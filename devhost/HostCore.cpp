@@ -141,26 +141,28 @@ bool HostCore::LoadPluginIntoOpenWindows(const std::wstring& path, std::wstring*
 }
 
 void HostCore::UnloadPlugin() {
-    std::shared_ptr<PluginModule> plugin = Plugin();
+    std::shared_ptr<PluginModule> plugin;
+    {
+        std::lock_guard lock(m_mutex);
+        plugin.swap(m_plugin);
+    }
     if (plugin == nullptr) {
         return;
     }
-    if (m_loader != nullptr) {
-        SendEvent(m_loader->view, kEventPluginUnloading);
-    }
-    const std::wstring path = plugin->Path();
-    {
-        std::lock_guard lock(m_mutex);
-        m_plugin.reset();
-    }
-    // Calls that window threads are still making finish first, answering what they send here
-    // meanwhile. Past the bound the last of them frees the module when it returns.
+    // No thread calls the plug-in any more. Calls that window threads are still making finish
+    // before event 0x800, answering what they send here meanwhile: the plug-in may hold its lock
+    // there while it sends to those threads. Past the bound the unload goes on, and the last of
+    // them frees the module when it returns.
     const ULONGLONG deadline = GetTickCount64() + kThreadWaitMs;
     while (plugin.use_count() > 1 + t_pluginCallDepth && GetTickCount64() < deadline) {
         MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_SENDMESSAGE);
         MSG message;
         PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
     }
+    if (m_loader != nullptr) {
+        SendEventTo(*plugin, m_loader->view, kEventPluginUnloading, 0);
+    }
+    const std::wstring path = plugin->Path();
     plugin.reset();
     // A hook, thread or extra LoadLibrary of the plug-in's own keeps its code mapped.
     m_unloadLeftModule = GetModuleHandleW(path.c_str()) != nullptr;
@@ -378,8 +380,13 @@ void HostCore::UpdateStatus(MainWindowState& state) {
 }
 
 void HostCore::SendEvent(HWND view, UINT event, LPARAM lParam) {
-    const std::shared_ptr<PluginModule> plugin = Plugin();
-    if (plugin == nullptr || view == nullptr) {
+    if (const std::shared_ptr<PluginModule> plugin = Plugin()) {
+        SendEventTo(*plugin, view, event, lParam);
+    }
+}
+
+void HostCore::SendEventTo(const PluginModule& plugin, HWND view, UINT event, LPARAM lParam) {
+    if (view == nullptr) {
         return;
     }
     LoggedEvent entry;
@@ -394,7 +401,7 @@ void HostCore::SendEvent(HWND view, UINT event, LPARAM lParam) {
     }
     Log(entry);
     const PluginCallScope call;
-    plugin->Exports().onEvents(view, event, lParam);
+    plugin.Exports().onEvents(view, event, lParam);
 }
 
 void HostCore::SendBarEvent(HWND view, UINT event, UINT barId, uint8_t flags) {

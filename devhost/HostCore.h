@@ -151,6 +151,7 @@ public:
 private:
     HWND CreateMainWindowOnThisThread(bool loader);
     void EnsureFontBlock(const std::wstring& config);
+    void SendEventTo(const PluginModule& plugin, HWND view, UINT event, LPARAM lParam);
     LRESULT AnswerProfileWrite(const ProfileWriteInfo* info, LoggedMessage& entry);
     LRESULT AnswerProfileRead(const ProfileReadInfo* info, LoggedMessage& entry);
     LRESULT AnswerOpenBar(MainWindowState& state, CustomBarOpenInfo* info, LoggedMessage& entry);

@@ -467,6 +467,29 @@ TEST(Threads, UnloadWaitsForACallThatAnotherWindowsThreadIsMaking) {
     EXPECT_EQ(host.Text(main), L"still here");
 }
 
+TEST(Threads, NoOtherThreadCallsThePluginWhileItUnloads) {
+    HostOptions options = IsolatedOptions();
+    options.threadPerWindow = true;
+    Host host(options);
+    ASSERT_TRUE(host.LoadPlugin(TestPluginPath()));
+    HWND main = host.CreateMainWindow();
+    ASSERT_NE(main, nullptr);
+    host.OnCommand(main);
+    host.Pump();
+    ASSERT_EQ(host.Bars(main).size(), 1u);
+    // A reference of the test's own keeps the probes readable after the unload.
+    HMODULE kept = LoadLibraryW(TestPluginPath().c_str());
+    ASSERT_NE(kept, nullptr);
+    // Event 0x800 closes the bar on the window's thread and then lingers past several ticks of
+    // the toolbar's QueryStatus timer there: a plug-in that holds its lock while it sends to
+    // other threads would deadlock with any call those threads made into it now.
+    Probe<TestPluginSetUnloadDelayFn>("TestPlugin_SetUnloadDelay")(1000);
+    host.UnloadPlugin();
+    EXPECT_EQ(Probe<TestPluginCountFn>("TestPlugin_CallsDuringUnload")(), 0u);
+    EXPECT_TRUE(host.Bars(main).empty());
+    FreeLibrary(kept);
+}
+
 // --- Screenshots -----------------------------------------------------------------------------
 
 bool PngSize(const std::wstring& path, uint32_t* width, uint32_t* height) {

@@ -29,11 +29,21 @@ struct PluginState {
     size_t escapes = 0;
     size_t queryStatusCalls = 0;
     DWORD queryStatusDelay = 0;
+    DWORD unloadDelay = 0;
+    DWORD unloadingThread = 0; // while event 0x800 runs
+    size_t callsDuringUnload = 0;
 };
 
 PluginState& State() {
     static PluginState state;
     return state;
+}
+
+// Counts a call from another thread while event 0x800 runs; the caller holds the mutex.
+void NoteCallDuringUnload() {
+    if (State().unloadingThread != 0 && State().unloadingThread != GetCurrentThreadId()) {
+        ++State().callsDuringUnload;
+    }
 }
 
 HMODULE g_module = nullptr;
@@ -185,6 +195,7 @@ __declspec(dllexport) void WINAPI OnEvents(HWND view, UINT event, LPARAM lParam)
     {
         std::lock_guard lock(State().mutex);
         State().events.emplace_back(event, view);
+        NoteCallDuringUnload();
     }
     HWND main = GetParent(view);
     if (event == kEventPluginLoaded) {
@@ -192,9 +203,12 @@ __declspec(dllexport) void WINAPI OnEvents(HWND view, UINT event, LPARAM lParam)
     } else if (event == kEventPluginUnloading) {
         // A hook keeps its module loaded: release every one, so the DLL really goes.
         std::map<HWND, Bar> bars;
+        DWORD delay = 0;
         {
             std::lock_guard lock(State().mutex);
             bars.swap(State().bars);
+            State().unloadingThread = GetCurrentThreadId();
+            delay = State().unloadDelay;
         }
         for (const auto& [window, bar] : bars) {
             if (bar.id != 0) {
@@ -207,6 +221,9 @@ __declspec(dllexport) void WINAPI OnEvents(HWND view, UINT event, LPARAM lParam)
                 DestroyWindow(bar.dialog);
             }
         }
+        Sleep(delay);
+        std::lock_guard lock(State().mutex);
+        State().unloadingThread = 0;
     } else if (event == kEventBarClosed) {
         OnBarClosed(main, reinterpret_cast<const CustomBarNotice*>(lParam));
     } else if (event == kEventMainClosing) {
@@ -237,6 +254,7 @@ __declspec(dllexport) BOOL WINAPI QueryStatus(HWND view, BOOL* checked) {
         *checked = State().bars[MainOf(view)].id != 0;
         ++State().queryStatusCalls;
         delay = State().queryStatusDelay;
+        NoteCallDuringUnload();
     }
     if (delay != 0) {
         Sleep(delay);
@@ -374,6 +392,16 @@ __declspec(dllexport) void WINAPI TestPlugin_SetQueryStatusDelay(DWORD milliseco
 __declspec(dllexport) size_t WINAPI TestPlugin_QueryStatusCalls() {
     std::lock_guard lock(State().mutex);
     return State().queryStatusCalls;
+}
+
+__declspec(dllexport) void WINAPI TestPlugin_SetUnloadDelay(DWORD milliseconds) {
+    std::lock_guard lock(State().mutex);
+    State().unloadDelay = milliseconds;
+}
+
+__declspec(dllexport) size_t WINAPI TestPlugin_CallsDuringUnload() {
+    std::lock_guard lock(State().mutex);
+    return State().callsDuringUnload;
 }
 
 __declspec(dllexport) size_t WINAPI TestPlugin_Escapes() {

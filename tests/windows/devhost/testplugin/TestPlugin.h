@@ -22,6 +22,9 @@ using TestPluginCountFn = size_t(WINAPI*)();
 // QueryStatus sleeps this long from its next call on (TestPlugin_QueryStatusCalls counts them),
 // so that a test can hold a window's thread inside the plug-in.
 using TestPluginSetQueryStatusDelayFn = void(WINAPI*)(DWORD milliseconds);
+// Event 0x800 lingers this long after closing the bars; TestPlugin_CallsDuringUnload counts the
+// calls that other threads made into the plug-in meanwhile.
+using TestPluginSetUnloadDelayFn = void(WINAPI*)(DWORD milliseconds);
 // The plug-in's side of the two-call protocols.
 using TestPluginLineTextFn = int64_t(WINAPI*)(HWND main, int64_t line, wchar_t* text,
                                               size_t capacity);
