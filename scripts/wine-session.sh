@@ -21,7 +21,8 @@ boot() {
     if [ ! -f "$prefix/system.reg" ]; then
         /usr/lib/wine/wine64 wineboot -i </dev/null >/dev/null 2>&1 || true
         virtual_desktop
-        "$wineserver" -w
+        # Bounded: a background service that never ends must not hold every test at the lock.
+        timeout 120 "$wineserver" -w || true
     fi
     flock -u 9
 }
