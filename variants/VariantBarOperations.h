@@ -1,0 +1,42 @@
+// The bar operations of the variant list, as the custom bar calls them: the list refresh, the
+// image font's coverage, the insertion of a chosen sequence, and the font filter of the
+// properties dialog. The bar (CMyEditorCustomBar) forwards to these with a view of its own
+// fields, so that this folder needs neither the bar nor the frame class.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+#include <vector>
+
+namespace glyphwell::variants {
+
+// The fields of a custom bar that the variant operations read and write. Built afresh for each
+// call from the bar: the windows are read at that moment, busy and base are the bar's own.
+struct BarFields {
+    HWND hwndMain = nullptr;   // the frame's main window: every host message goes here
+    HWND hwndDialog = nullptr; // the bar's dialog window (m_hWnd), null while closed
+    HWND hwndList = nullptr;   // list view 1029 of the dialog
+    bool* busy = nullptr;      // m_busy
+    uint32_t* base = nullptr;  // m_base
+};
+
+// Resolves the image font and, when the coverage cache has no entry for it yet, builds one.
+// Takes SettingsLock shared (only to resolve the font), then FontCoverageLock exclusive.
+void PrepareFontCoverage(const BarFields& bar);
+
+// Brings the list in line with the document. Takes SettingsLock shared for its whole run; does
+// nothing while the dialog is not a window or busy is set. With force clear and the base
+// unchanged, only the checked item is brought up to date.
+void RefreshVariantList(const BarFields& bar, bool force);
+
+// Replaces the target in the document with base and selector (0: the base alone), by the
+// TargetMode setting. Sets busy and pauses the view's painting for the edit.
+void InsertSequence(const BarFields& bar, uint32_t base, uint32_t selector);
+
+// Keeps, in input order, every font whose 'cmap' lists an ideographic variation selector. False
+// when DirectWrite could not be started (output empty).
+[[nodiscard]] bool FilterIvsFonts(const std::vector<LOGFONTW>& fonts,
+                                  std::vector<LOGFONTW>& output);
+
+} // namespace glyphwell::variants
