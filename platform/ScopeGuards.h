@@ -5,6 +5,7 @@
 
 #include <windows.h>
 #include <unknwn.h>
+#include <objbase.h>
 
 #include <utility>
 
@@ -186,6 +187,25 @@ public:
 
 private:
     Interface* m_object = nullptr;
+};
+
+// A string that a COM call allocated with CoTaskMemAlloc, freed with CoTaskMemFree.
+class ScopedCoTaskMemString {
+public:
+    ScopedCoTaskMemString() noexcept = default;
+    ~ScopedCoTaskMemString() { CoTaskMemFree(m_text); }
+    ScopedCoTaskMemString(const ScopedCoTaskMemString&) = delete;
+    ScopedCoTaskMemString& operator=(const ScopedCoTaskMemString&) = delete;
+
+    const wchar_t* Get() const noexcept { return m_text; }
+    // For out-parameters: frees what is held and hands out the slot.
+    wchar_t** Put() noexcept {
+        CoTaskMemFree(std::exchange(m_text, nullptr));
+        return &m_text;
+    }
+
+private:
+    wchar_t* m_text = nullptr;
 };
 
 // Pauses the painting of the host's text view for a scope: the given function is called with
