@@ -140,7 +140,7 @@ TEST_F(FrameRegistryTest, FirstFrameLoadsTheDefaultsWhenNothingIsStored) {
     HostWindow main = NewWindow();
     DispatchHostEvent(loading.view, 0x400, 0);
     DispatchHostEvent(main.view, 0x10000, 0);
-    EXPECT_EQ(SettingsReads, 7);
+    EXPECT_EQ(SettingsReads, 7 + 2) << "the settings, then the bar's two values";
     SharedLockGuard guard(SettingsLock);
     EXPECT_EQ(PluginSettings.IvsListArrange, 1);
     EXPECT_TRUE(PluginSettings.AscendingHasGlyph);
@@ -167,7 +167,7 @@ TEST_F(FrameRegistryTest, OldHostRegistersTheLoadingWindow) {
     DispatchHostEvent(loading.view, 0x400, 0);
     EXPECT_NE(Mapped(loading.main), nullptr);
     EXPECT_EQ(Registered(), std::vector<HWND>{loading.main});
-    EXPECT_EQ(SettingsReads, 7);
+    EXPECT_EQ(SettingsReads, 7 + 2) << "the settings, then the bar's two values";
 }
 
 TEST_F(FrameRegistryTest, DuplicateCreationEventKeepsTheRegistryOnTheMappedFrame) {
@@ -193,7 +193,7 @@ TEST_F(FrameRegistryTest, EventsForAClosedWindowReachNoFrame) {
     DestroyWindow(main.view);
     DestroyWindow(main.main);
     frame->OnFrameEvent(0x400, 0);
-    EXPECT_EQ(SettingsReads, 7) << "no second load through a dead window";
+    EXPECT_EQ(SettingsReads, 7 + 2) << "no second load through a dead window";
 }
 
 TEST_F(FrameRegistryTest, FrameWhoseClosingFailsIsUnregisteredAndFreed) {
