@@ -2,6 +2,7 @@
 // events from a minimal stand-in host: windows that answer the version question and count the
 // settings reads, whose values are all missing.
 #include "plugin/FrameMap.h"
+#include "plugin/HostMessages.h"
 #include "plugin/PluginModule.h"
 #include "plugin/SettingsStore.h"
 
@@ -26,7 +27,11 @@ LRESULT CALLBACK HostProcedure(HWND window, UINT message, WPARAM wParam, LPARAM 
     case 0x0828: // version
         return HostVersion;
     case 0x0856: // settings read: the value is missing
-        ++SettingsReads;
+        // Only the plug-in's own values; the image font's look-up reads the host's too.
+        if (lParam != 0 &&
+            reinterpret_cast<const ProfileReadInfo*>(lParam)->key == PLUGIN_SETTINGS_KEY) {
+            ++SettingsReads;
+        }
         return ERROR_FILE_NOT_FOUND;
     default:
         return DefWindowProcW(window, message, wParam, lParam);
