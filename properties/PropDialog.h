@@ -9,7 +9,6 @@
 #include "plugin/PluginModule.h"
 #include "plugin/ResourceString.h"
 #include "plugin/SettingsStore.h"
-#include "properties/BarAdapter.h"
 #include "properties/DialogRules.h"
 #include "properties/FontComboBox.h"
 #include "properties/SequencesFileChooser.h"
@@ -94,7 +93,7 @@ public:
         // The side first, before SettingsLock: moving the bar sends host messages, and a host
         // that calls back into a list refresh would block on the lock held here.
         if (m_frame->m_bar) {
-            properties::SetBarPosition(*m_frame->m_bar, ComboSelection(IDC_BAR_POSITION));
+            m_frame->m_bar->SetPosition(ComboSelection(IDC_BAR_POSITION));
         }
         std::wstring sequencesPath;
         {
@@ -239,8 +238,8 @@ private:
                 if (IsWindow(bar->m_hWnd) != FALSE) {
                     ApplyArrangement(bar->m_hwndList);
                 }
-                properties::PrepareBarFontCoverage(*bar);
-                properties::RefreshBarList(*bar);
+                bar->PrepareFontCoverage();
+                bar->RefreshVariantList(true);
             }
         } catch (const IvdInfoRecordsError& error) {
             loadError = error.MessageText();
