@@ -49,6 +49,11 @@ void RouteClosingEvent(CMyFrame& frame, UINT event, LPARAM lParam) {
 }
 
 void CreateFrameFor(HWND main, UINT event, LPARAM lParam) {
+    // A view without a parent, or a bad one, names no main window. A frame for it would take the
+    // first-frame notice, which it cannot act on, and the settings would stay unloaded.
+    if (IsWindow(main) == FALSE) {
+        return;
+    }
     // Lock order: FrameMapLock is the first lock; RouteFrameEvent takes the later ones.
     platform::CriticalSectionGuard mapGuard(FrameMapLock);
     if (!FrameMap) {
