@@ -13,9 +13,21 @@
 namespace glyphwell::test {
 namespace {
 
-const std::vector<std::wstring> SettingsReadOrder = {
-    L"TargetMode",    L"IvsListArrange",    L"AscendingHasGlyph", L"FontImageSize",
-    L"ImageFontMode", L"ImageFontFaceName", L"SequencesFilePath"};
+// A first frame's reads: the settings load, then its bar's two values.
+const std::vector<std::wstring> FirstFrameReads = {
+    L"TargetMode",        L"IvsListArrange", L"AscendingHasGlyph",
+    L"FontImageSize",     L"ImageFontMode",  L"ImageFontFaceName",
+    L"SequencesFilePath", L"OpenStartup",    L"Position"};
+
+// The messages addressed to the plug-in's own key, reads and writes.
+size_t PluginKeyMessages(const std::vector<devhost::LoggedMessage>& log, UINT message) {
+    size_t count = 0;
+    for (const auto& entry : log) {
+        const bool pluginKey = entry.detail.find(L" key=7fffff30 ") != std::wstring::npos;
+        count += entry.message == message && pluginKey ? 1 : 0;
+    }
+    return count;
+}
 
 std::string Narrow(const std::wstring& text) {
     return std::string(text.begin(), text.end());
@@ -62,8 +74,8 @@ TEST_F(SettingsSubkeyTest, NameWithNothingBeforeItsFirstDotHasNoSubkey) {
     for (const auto& detail : SettingsMessagesTo(host.Messages(), L"")) {
         ADD_FAILURE() << "sent to the root of the plug-in key: " << Narrow(detail);
     }
-    EXPECT_EQ(CountMessages(host.Messages(), ReadProfileMessage), 0u);
-    EXPECT_EQ(CountMessages(host.Messages(), WriteProfileMessage), 0u);
+    EXPECT_EQ(PluginKeyMessages(host.Messages(), ReadProfileMessage), 0u);
+    EXPECT_EQ(PluginKeyMessages(host.Messages(), WriteProfileMessage), 0u);
     DWORD value = 0;
     EXPECT_TRUE(host.StoreReadDword(PluginKey, L"OtherPlugin", L"Width", &value))
         << "another plug-in's settings went with the uninstall";
@@ -96,9 +108,10 @@ TEST_F(SettingsSubkeyTest, DllPathLongerThan260CharactersKeepsItsSubkey) {
     ASSERT_TRUE(host.LoadPlugin(dll, &error)) << Narrow(error);
 
     host.CreateMainWindow();
-    EXPECT_EQ(ProfileReads(host.Messages(), L"Glyphwell"), SettingsReadOrder);
+    EXPECT_EQ(ProfileReads(host.Messages(), L"Glyphwell"), FirstFrameReads);
     for (const auto& entry : host.Messages()) {
-        if (entry.message == ReadProfileMessage) {
+        if (entry.message == ReadProfileMessage &&
+            entry.detail.rfind(L"read key=7fffff30 ", 0) == 0) {
             EXPECT_NE(entry.detail.find(L"subkey=Glyphwell "), std::wstring::npos)
                 << Narrow(entry.detail);
         }
