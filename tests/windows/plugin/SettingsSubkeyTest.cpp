@@ -104,10 +104,19 @@ TEST_F(SettingsSubkeyTest, DllPathLongerThan260CharactersKeepsItsSubkey) {
     const std::wstring dll = folder + L"\\Glyphwell.dll";
     ASSERT_GT(dll.size(), 300u);
     ASSERT_TRUE(CopyFileW((ProgramFolder() + L"Glyphwell.dll").c_str(), dll.c_str(), FALSE));
+    // The default sequence file, beside the DLL: the bar opens only when the load finds it.
+    const std::wstring sequences = folder + L"\\IVD_Sequences.txt";
+    const std::string lines = "845B E0100; Adobe-Japan1; CID+1481\n";
+    HANDLE file = CreateFileW(sequences.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    DWORD written = 0;
+    WriteFile(file, lines.data(), static_cast<DWORD>(lines.size()), &written, nullptr);
+    CloseHandle(file);
     std::wstring error;
     ASSERT_TRUE(host.LoadPlugin(dll, &error)) << Narrow(error);
 
-    host.CreateMainWindow();
+    HWND main = host.CreateMainWindow();
     EXPECT_EQ(ProfileReads(host.Messages(), L"Glyphwell"), FirstFrameReads);
     for (const auto& entry : host.Messages()) {
         if (entry.message == ReadProfileMessage &&
@@ -116,9 +125,18 @@ TEST_F(SettingsSubkeyTest, DllPathLongerThan260CharactersKeepsItsSubkey) {
                 << Narrow(entry.detail);
         }
     }
+    {
+        devhost::ModalAnswerer answerer;
+        host.OnCommand(main);
+        EXPECT_EQ(host.Bars(main).size(), 1u) << "the sequence file beside the DLL was not found";
+        for (const auto& seen : answerer.Seen()) {
+            ADD_FAILURE() << "a message box: " << Narrow(seen.text);
+        }
+    }
 
     m_host.reset(); // unloads the plug-in before its file goes
     DeleteFileW(dll.c_str());
+    DeleteFileW(sequences.c_str());
     for (auto at = folders.rbegin(); at != folders.rend(); ++at) {
         RemoveDirectoryW(at->c_str());
     }
