@@ -173,6 +173,9 @@ void RunInsertion(const BarFields& bar, std::uint32_t base, std::uint32_t select
         SendMessageW(main, HOSTMSG_GET_SEL_END, 0, reinterpret_cast<LPARAM>(&end));
         SendMessageW(main, HOSTMSG_RUN_COMMAND, kDeleteAfterCaret, 0);
         insert();
+        // The kept end is stale when the new text is longer or shorter than the old: the insertion
+        // left the caret at the new text's end, in the host's own coordinates.
+        SendMessageW(main, HOSTMSG_GET_CARET_POS, 0, reinterpret_cast<LPARAM>(&end));
         const bool backward = SelectionRunsBackward(caret.column, start.column);
         EditorPosition& anchor = backward ? end : start;
         EditorPosition& active = backward ? start : end;
