@@ -27,10 +27,10 @@ TableBuilder Format14Subtable(const std::vector<SelectorRecord>& records) {
         if (record.mappings) {
             nonDefaultOffset = next;
             tables.U32(static_cast<std::uint32_t>(record.mappings->size())); // numUVSMappings
-            for (std::uint32_t codePoint : *record.mappings) {
+            for (std::size_t i = 0; i < record.mappings->size(); ++i) {
                 tables
-                    .U24(codePoint) // unicodeValue
-                    .U16(1);        // glyphID
+                    .U24((*record.mappings)[i])                             // unicodeValue
+                    .U16(i < record.glyphs.size() ? record.glyphs[i] : 1u); // glyphID
             }
             next = 10 + 11 * count + tables.Size32();
         }
