@@ -1,0 +1,1 @@
+#include "tests/windows/variants/VariantFixture.h"
