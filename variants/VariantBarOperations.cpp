@@ -210,7 +210,7 @@ void PrepareFontCoverage(const BarFields& bar, CoverageBuilder build) {
 }
 
 void RefreshVariantList(const BarFields& bar, bool force) {
-    if (!IsWindow(bar.hwndDialog) || *bar.busy) {
+    if (bar.busy == nullptr || bar.base == nullptr || !IsWindow(bar.hwndDialog) || *bar.busy) {
         return;
     }
     try {
@@ -221,6 +221,9 @@ void RefreshVariantList(const BarFields& bar, bool force) {
 }
 
 void InsertSequence(const BarFields& bar, uint32_t base, uint32_t selector) {
+    if (bar.busy == nullptr) {
+        return;
+    }
     try {
         RunInsertion(bar, base, selector);
     } catch (const std::bad_alloc&) {
