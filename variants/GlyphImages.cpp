@@ -2,8 +2,10 @@
 
 #include "variants/InsertionRules.h"
 #include "variants/ListOrder.h"
+#include "variants/SelectedFontGlyphs.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace glyphwell {
 
@@ -31,8 +33,43 @@ int DotsPerInchOf(HWND window) {
     return screen.Get() != nullptr ? GetDeviceCaps(screen.Get(), LOGPIXELSY) : 96;
 }
 
+namespace {
+
+// Draws glyph of the font selected into dc where DrawTextW with DT_SINGLELINE | DT_CENTER |
+// DT_VCENTER would draw a text of the glyph's advance and the font's cell height, clipped to frame
+// as DrawTextW clips. False when the glyph cannot be measured.
+bool DrawCentredGlyph(HDC dc, WORD glyph, const RECT& frame) {
+    SIZE size{};
+    if (!GetTextExtentPointI(dc, &glyph, 1, &size)) {
+        return false;
+    }
+    const POINT origin = CentredOrigin(frame, size);
+    return ExtTextOutW(dc, origin.x, origin.y, ETO_GLYPH_INDEX | ETO_CLIPPED, &frame,
+                       reinterpret_cast<LPCWSTR>(&glyph), 1, nullptr) != FALSE;
+}
+
+// The glyph id of each covered selector of the list (0 where none is found), read from the image
+// font's 'cmap' table once for the whole list.
+std::vector<WORD> GlyphsOf(HDC compatibleWith, const LOGFONTW& font, std::uint32_t base,
+                           const std::u32string& covered) {
+    std::vector<WORD> glyphs(covered.size(), 0);
+    const platform::ScopedMemoryDC probe(compatibleWith);
+    const platform::ScopedFont probeFont(CreateFontIndirectW(&font));
+    if (probe.Get() == nullptr || probeFont.Get() == nullptr) {
+        return glyphs;
+    }
+    const platform::ScopedSelectObject select(probe.Get(), probeFont.Get());
+    const SelectedFontGlyphs lookup(probe.Get());
+    for (std::size_t i = 0; i < covered.size(); ++i) {
+        (void)lookup.GlyphOf(base, covered[i], glyphs[i]);
+    }
+    return glyphs;
+}
+
+} // namespace
+
 platform::ScopedBitmap RenderGlyphImage(HDC compatibleWith, int width, int height,
-                                        const LOGFONTW& font, const wchar_t* text) {
+                                        const LOGFONTW& font, const wchar_t* text, WORD glyph) {
     const platform::ScopedMemoryDC memory(compatibleWith);
     if (memory.Get() == nullptr) {
         return {};
@@ -52,7 +89,9 @@ platform::ScopedBitmap RenderGlyphImage(HDC compatibleWith, int width, int heigh
     if (text != nullptr) {
         const platform::ScopedFont glyphFont(CreateFontIndirectW(&font));
         const platform::ScopedSelectObject selectFont(dc, glyphFont.Get());
-        DrawTextW(dc, text, -1, &frame, DT_SINGLELINE | DT_VCENTER | DT_CENTER);
+        if (glyph == 0 || !DrawCentredGlyph(dc, glyph, frame)) {
+            DrawTextW(dc, text, -1, &frame, DT_SINGLELINE | DT_VCENTER | DT_CENTER);
+        }
     }
     {
         const platform::ScopedSelectObject hollow(dc, GetStockObject(NULL_BRUSH));
@@ -64,16 +103,23 @@ platform::ScopedBitmap RenderGlyphImage(HDC compatibleWith, int width, int heigh
 platform::ScopedImageList BuildGlyphImageList(HDC compatibleWith, int width, int height,
                                               const LOGFONTW& font, std::uint32_t base,
                                               const std::u32string& covered,
-                                              const std::u32string& selectors) {
+                                              const std::u32string& selectors,
+                                              GlyphDrawing drawing) {
     platform::ScopedImageList images(ImageList_Create(width, height, ILC_COLOR8, 0, 0));
     if (images.Get() == nullptr) {
         return images;
     }
+    const std::vector<WORD> glyphs = drawing == GlyphDrawing::ByGlyphId
+                                         ? GlyphsOf(compatibleWith, font, base, covered)
+                                         : std::vector<WORD>(covered.size(), 0);
     for (const std::uint32_t selector : selectors) {
-        const bool isCovered = std::find(covered.begin(), covered.end(), selector) != covered.end();
+        const auto found = std::find(covered.begin(), covered.end(), selector);
+        const bool isCovered = found != covered.end();
         const WideString text = isCovered ? ReplacementText(base, selector) : WideString();
-        const platform::ScopedBitmap bitmap = RenderGlyphImage(compatibleWith, width, height, font,
-                                                               isCovered ? text.c_str() : nullptr);
+        const WORD glyph =
+            isCovered ? glyphs[static_cast<std::size_t>(found - covered.begin())] : 0;
+        const platform::ScopedBitmap bitmap = RenderGlyphImage(
+            compatibleWith, width, height, font, isCovered ? text.c_str() : nullptr, glyph);
         // A missing image would shift every later one onto the wrong item.
         if (bitmap.Get() == nullptr || ImageList_Add(images.Get(), bitmap.Get(), nullptr) < 0) {
             return {};
