@@ -36,9 +36,7 @@ static_assert(sizeof(OSVERSIONINFOEXW) == 284);
 
 CMyFrame::~CMyFrame() {
     m_bar.reset();
-    // Nothing installs the main-window hook yet, so the cell is empty here; unhooking and
-    // pumping arrive with the hook.
-    m_hook.reset();
+    ReleaseMainWindowHook(*this);
 }
 
 void CMyFrame::OnCommand(HWND view) {
@@ -47,7 +45,14 @@ void CMyFrame::OnCommand(HWND view) {
         ShowRequirementsError();
         return;
     }
-    // The toggle (Close when open, else Open) arrives with the bar's lifecycle.
+    if (!m_bar) {
+        return;
+    }
+    if (m_bar->IsOpen()) {
+        m_bar->Close();
+    } else {
+        m_bar->Open();
+    }
 }
 
 void CMyFrame::OnFrameEvent(UINT event, LPARAM lParam) {

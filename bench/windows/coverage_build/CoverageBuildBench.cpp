@@ -62,6 +62,19 @@ int main() {
         CoverageList coverage;
         ReadIvsCoverage(cmap, coverage);
     });
+    // For scale: the portable road from the file, its bytes read from disk and its table found.
+    const double fromFile = SecondsPerRun([&] {
+        FileContents again;
+        opentype::Bytes table;
+        if (again.Read(L"Z:\\usr\\share\\fonts\\truetype\\hanazono\\HanaMinA.ttf") ==
+                FileReadResult::Read &&
+            opentype::FindSfntTable(
+                {reinterpret_cast<const std::uint8_t*>(again.Bytes().data()), again.Bytes().size()},
+                0, opentype::Tag("cmap"), table)) {
+            CoverageList coverage;
+            ReadIvsCoverage(table, coverage);
+        }
+    });
     // Wine builds its system font collection afresh whenever nothing holds the last one, and that
     // is most of a build there; with the collection held by this program the rest shows.
     double heldBuild = 0;
@@ -79,6 +92,8 @@ int main() {
     }
     std::printf("HanaMinA, %zu sequences: DirectWrite build %.3f ms, table read %.3f ms\n",
                 built.Count(), build * 1e3, read * 1e3);
+    std::printf("portable reader from the file (%zu bytes read each time): %.3f ms\n", bytes.size(),
+                fromFile * 1e3);
     std::printf("with the system font collection held elsewhere: build %.3f ms, ratio %.2f\n",
                 heldBuild * 1e3, heldBuild / read);
     std::printf("coverage build / table read: %.2f\n", build / read);
