@@ -304,5 +304,28 @@ TEST_F(VariantTest, ThousandForcedRefreshesLeakNoHandles) {
     EXPECT_EQ(platform::LiveHandleCount::Get(), handlesBefore - 1);
 }
 
+// A file line with the base alone puts a second 0 among the selectors: two base-alone items, both
+// drawn with the base and both checked. The table is put back to the real file afterwards.
+TEST_F(VariantTest, BaseAloneLineGivesTwoCheckedBaseItems) {
+    struct RealFileBack {
+        ~RealFileBack() { ProcessSequenceTable().Load(SharedFile("data/IVD_Sequences.txt")); }
+    } putBack;
+    ProcessSequenceTable().LoadFromBytes("845B; Test; A\n"
+                                         "845B E0100; Test; B\n"
+                                         "845B E0100; Other; C\n",
+                                         L"test.txt");
+    UseSettings(0, 2, kHanaMinA);
+    SetDocument(L"\u845B", 0, 0);
+    Refresh(true);
+    const std::vector<ShownItem> items = Items();
+    ASSERT_EQ(items.size(), 3u);
+    EXPECT_EQ(LabelsOf(items),
+              (std::vector<std::wstring>{Label(0x845B), Label(0x845B), Label(0x845B, 0xE0100)}));
+    EXPECT_TRUE(items[0].checked);
+    EXPECT_TRUE(items[1].checked);
+    EXPECT_FALSE(items[2].checked);
+    EXPECT_GT(InkOfImage(ImageList(), items[1].image).inkInside, 0);
+}
+
 } // namespace
 } // namespace glyphwell::test
