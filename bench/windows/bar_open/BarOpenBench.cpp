@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -39,9 +40,32 @@ double Milliseconds(F&& work) {
         .count();
 }
 
+// The host's own share: docking a bare window as a bar, which makes the host lay out its main
+// window and text view anew, as it does for the plug-in's dialog.
+double DockBareWindow(devhost::Host& host, HWND main) {
+    struct {
+        uint64_t size = 40;
+        HWND container = nullptr;
+        HWND dialog = nullptr;
+        const wchar_t* title = L"bare";
+        int32_t side = 2;
+        uint32_t zero = 0;
+    } info;
+    info.dialog = CreateWindowExW(0, L"STATIC", L"", WS_CHILD, 0, 0, 100, 100, main, nullptr,
+                                  GetModuleHandleW(nullptr), nullptr);
+    LRESULT id = 0;
+    const double elapsed =
+        Milliseconds([&] { id = SendMessageW(main, 0x0849, 0, reinterpret_cast<LPARAM>(&info)); });
+    SendMessageW(main, 0x084A, static_cast<WPARAM>(id), 0);
+    DestroyWindow(info.dialog);
+    host.Pump();
+    return elapsed;
+}
+
 // One fresh host and DLL; the time of the command that opens the panel, or a negative value when
-// the panel did not open.
-double OpenBarOnce(const std::wstring& plugin, const std::wstring& sequences, size_t* items) {
+// the panel did not open. docking: the host's share, measured on the same window first.
+double OpenBarOnce(const std::wstring& plugin, const std::wstring& sequences, size_t* items,
+                   double* docking) {
     devhost::HostOptions options;
     options.storeRoot = devhost::Host::FreshStoreRoot();
     options.deleteStoreOnExit = true;
@@ -56,6 +80,7 @@ double OpenBarOnce(const std::wstring& plugin, const std::wstring& sequences, si
     HWND main = host.CreateMainWindow();
     host.SetText(main, L"\u845B\u98FE\u533A");
     host.Pump();
+    *docking = DockBareWindow(host, main);
     const double elapsed = Milliseconds([&] { host.OnCommand(main); });
     BOOL open = FALSE;
     if (host.QueryStatus(main, &open) == FALSE || open == FALSE) {
@@ -90,9 +115,12 @@ int main() {
     }
 
     std::vector<double> opens;
+    std::vector<double> dockings;
     size_t items = 0;
     for (int i = 0; i < Runs; ++i) {
-        const double elapsed = OpenBarOnce(plugin, sequences, &items);
+        double docking = 0;
+        const double elapsed = OpenBarOnce(plugin, sequences, &items, &docking);
+        dockings.push_back(docking);
         if (elapsed < 0) {
             std::printf("the panel did not open\n");
             return 1;
@@ -104,6 +132,9 @@ int main() {
     const double open = Median(opens);
     std::printf("sequence file load: %.2f ms (%zu records, median of %d)\n", load, records, Runs);
     std::printf("bar open on U+845B: %.2f ms (%zu items, median of %d)\n", open, items, Runs);
+    std::printf(
+        "  the development host docking a bare window alone (its share of the above): %.2f ms\n",
+        Median(dockings));
     std::printf("bar open / file load: %.2f\n", open / load);
     return 0;
 }
