@@ -164,8 +164,9 @@ int RunLookup(const CommandLine& line, const IvdSequenceTable& table, ToolOutput
         if (font) {
             CoveredSelectors(base, font->coverage, covered);
         }
-        out += ": " + (selectors.empty() ? std::string("no") : std::to_string(selectors.size())) +
-               " registered sequences";
+        out += ": " + (selectors.empty() ? std::string("no registered sequences")
+                                         : Plural(selectors.size(), "registered sequence",
+                                                  "registered sequences"));
         if (font) {
             const auto inFont = std::count_if(selectors.begin(), selectors.end(), [&](char32_t s) {
                 return covered.find(s) != std::u32string::npos;
@@ -222,12 +223,20 @@ private:
 };
 
 // An input that stops the check of one file: always a message on the error stream, and with
-// --json also a line of its own among the findings.
-void ReportUnreadable(const CommandLine& line, std::string_view file, std::string_view where,
+// --json also a line of its own among the findings. decode is null when the file did not open.
+void ReportUnreadable(const CommandLine& line, std::string_view file, const DecodeOutcome* decode,
                       std::string_view message, ToolOutput& output) {
-    output.Err(std::string(where) + ": error: " + std::string(message) + "\n");
+    std::string where = "ivdlookup: " + std::string(file);
+    std::string position;
+    if (decode != nullptr) {
+        where = std::string(file) + ":" + std::to_string(decode->line) + ":" +
+                std::to_string(decode->column);
+        position = ",\"line\":" + std::to_string(decode->line) +
+                   ",\"column\":" + std::to_string(decode->column);
+    }
+    output.Err(where + ": error: " + std::string(message) + "\n");
     if (line.json) {
-        output.Out("{\"file\":" + JsonString(file) +
+        output.Out("{\"file\":" + JsonString(file) + position +
                    ",\"kind\":\"error\",\"message\":" + JsonString(message) + "}\n");
     }
 }
@@ -256,7 +265,7 @@ int RunCheck(const CommandLine& line, const IvdSequenceTable& table, ToolOutput&
         const FileReadResult read = contents.Read(WideFromPath(PathFromUtf8(file)));
         if (read != FileReadResult::Read) {
             ++unreadable;
-            ReportUnreadable(line, file, "ivdlookup: " + file,
+            ReportUnreadable(line, file, nullptr,
                              read == FileReadResult::NotFound ? "no such file" : "cannot be opened",
                              output);
             continue;
@@ -266,9 +275,7 @@ int RunCheck(const CommandLine& line, const IvdSequenceTable& table, ToolOutput&
         total += outcome.counts;
         if (outcome.decode.fault != DecodeFault::None) {
             ++unreadable;
-            const std::string where = file + ":" + std::to_string(outcome.decode.line) + ":" +
-                                      std::to_string(outcome.decode.column);
-            ReportUnreadable(line, file, where,
+            ReportUnreadable(line, file, &outcome.decode,
                              std::string(DecodeFaultText(outcome.decode.fault)) + " in " +
                                  EncodingName(outcome.start.encoding) + " text at byte " +
                                  std::to_string(outcome.decode.offset) +
