@@ -54,33 +54,24 @@ std::optional<std::uint32_t> ParseCodePointArgument(std::string_view text) {
     return std::nullopt;
 }
 
-// The sequence file: the one given, else the one beside the program; nothing when neither.
-std::optional<std::filesystem::path> SequenceFilePath(const CommandLine& line,
-                                                      const std::filesystem::path& programFolder) {
-    if (line.sequencesFile) {
-        return PathFromUtf8(*line.sequencesFile);
-    }
-    std::error_code ignored;
-    const std::filesystem::path beside = programFolder / kSequenceFileName;
-    if (!programFolder.empty() && std::filesystem::exists(beside, ignored)) {
-        return beside;
-    }
-    return std::nullopt;
-}
-
+// The sequence file: the one given, else the one beside the program. Only a file beside the
+// program that is not there at all is "no sequence file"; one that is there but does not load
+// says why, as a given one does.
 bool LoadTable(const CommandLine& line, const std::filesystem::path& programFolder,
                IvdSequenceTable& table, ToolOutput& output) {
-    const auto path = SequenceFilePath(line, programFolder);
-    if (!path) {
-        Complain(output, "no sequence file: give --sequences FILE, or put " +
-                             std::string(kSequenceFileName) + " beside the program (in " +
-                             Utf8FromPath(programFolder) + ")");
-        return false;
-    }
+    const bool given = line.sequencesFile.has_value();
+    const std::filesystem::path path =
+        given ? PathFromUtf8(*line.sequencesFile) : programFolder / kSequenceFileName;
     try {
         const ExclusiveLockGuard guard(table.Lock());
-        table.Load(WideFromPath(*path));
+        table.Load(WideFromPath(path));
     } catch (const IvdInfoRecordsError& error) {
+        if (!given && error.kind == IvdInfoRecordsError::kNotFound) {
+            Complain(output, "no sequence file: give --sequences FILE, or put " +
+                                 std::string(kSequenceFileName) + " beside the program (in " +
+                                 Utf8FromPath(programFolder) + ")");
+            return false;
+        }
         // The plug-in's own text: what went wrong, the path, and the line when there is one.
         std::string text = WideToUtf8(error.MessageText());
         std::replace(text.begin(), text.end(), '\n', ' ');

@@ -1,0 +1,84 @@
+// ivdlookup.exe as a Windows user runs it: file names outside the ANSI code page reach it through
+// its UTF-16 command line, its output to a file or a pipe is UTF-8, its output to a console shows
+// Japanese, and it finds IVD_Sequences.txt beside itself.
+#include "ProgramRun.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace glyphwell::test {
+namespace {
+
+const std::string kSequences = "845B E0100; Adobe-Japan1; CID+1481\r\n"
+                               "845B E0101; Adobe-Japan1; CID+7652\r\n"
+                               "845B E0102; Hanyo-Denshi; JA1975\r\n";
+
+std::wstring Ivdlookup() {
+    return ProgramFolderOfTest() + L"\\ivdlookup.exe";
+}
+
+TEST(IvdlookupExe, ChecksFilesNamedOutsideTheAnsiCodePage) {
+    ScratchFolder folder(L"検査-葛飾");
+    const std::wstring sequences = folder.File(L"異体字.txt");
+    const std::wstring text = folder.File(L"葛の文書.txt");
+    ASSERT_TRUE(WriteWholeFile(sequences, kSequences));
+    // UTF-16LE with its mark: 葛 U+E0105, a CR LF, then 葛 U+E0100.
+    const std::wstring content = L"\xFEFF\x845B\xDB40\xDD05\r\n\x845B\xDB40\xDD00";
+    ASSERT_TRUE(WriteWholeFile(
+        text, std::string(reinterpret_cast<const char*>(content.data()), content.size() * 2)));
+
+    const ProgramResult result =
+        RunProgram(Ivdlookup(), L"check --sequences " + Quoted(sequences) + L" " + Quoted(text),
+                   folder.Path());
+    EXPECT_EQ(result.exitCode, 1u) << result.err;
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(result.out,
+              Utf8(text) + ":1:1: unregistered sequence U+845B U+E0105 "
+                           "(\xE8\x91\x9B\xF3\xA0\x84\x85); registered selectors of U+845B: "
+                           "U+E0100 U+E0101 U+E0102\n"
+                           "1 file, 2 variation sequences: 1 unregistered, 0 orphan selectors\n");
+}
+
+TEST(IvdlookupExe, ReadsTheSequenceFileBesideItselfAndSaysWhenThereIsNone) {
+    ScratchFolder folder(L"ivdlookup-beside");
+    const std::wstring program = folder.File(L"ivdlookup.exe");
+    ASSERT_TRUE(CopyFileW(Ivdlookup().c_str(), program.c_str(), FALSE));
+
+    const ProgramResult none = RunProgram(program, L"845B", folder.Path());
+    EXPECT_EQ(none.exitCode, 2u);
+    EXPECT_EQ(none.out, "");
+    EXPECT_EQ(none.err, "ivdlookup: no sequence file: give --sequences FILE, or put "
+                        "IVD_Sequences.txt beside the program (in " +
+                            Utf8(folder.Path()) + ")\n");
+
+    ASSERT_TRUE(WriteWholeFile(folder.File(L"IVD_Sequences.txt"), kSequences));
+    const ProgramResult beside = RunProgram(program, L"\x845B", folder.Path());
+    EXPECT_EQ(beside.exitCode, 0u) << beside.err;
+    EXPECT_EQ(beside.out.rfind("U+845B \xE8\x91\x9B: 3 registered sequences\n", 0), 0u)
+        << beside.out;
+}
+
+TEST(IvdlookupExe, MarksTheSequencesAFontLacks) {
+    const std::wstring font = L"Z:\\usr\\share\\fonts\\truetype\\ipamj\\ipamjm.ttf";
+    if (GetFileAttributesW(font.c_str()) == INVALID_FILE_ATTRIBUTES) {
+        GTEST_SKIP() << "IPAmj Mincho is not installed";
+    }
+    ScratchFolder folder(L"ivdlookup-font");
+    const std::wstring sequences = folder.File(L"sequences.txt");
+    ASSERT_TRUE(WriteWholeFile(sequences, kSequences));
+    const std::wstring text = folder.File(L"text.txt");
+    ASSERT_TRUE(WriteWholeFile(text, "\xE8\x91\x9B\xF3\xA0\x84\x80 \xE8\x91\x9B\xF3\xA0\x84\x82"));
+    const ProgramResult result = RunProgram(Ivdlookup(),
+                                            L"check --sequences " + Quoted(sequences) +
+                                                L" --font " + Quoted(font) + L" " + Quoted(text),
+                                            folder.Path());
+    EXPECT_EQ(result.exitCode, 1u) << result.err;
+    EXPECT_EQ(result.out, Utf8(text) +
+                              ":1:1: sequence U+845B U+E0100 (\xE8\x91\x9B\xF3\xA0\x84\x80) is "
+                              "not in the font ipamjm.ttf\n1 file, 2 variation sequences: 0 "
+                              "unregistered, 0 orphan selectors, 1 not in ipamjm.ttf\n");
+}
+
+} // namespace
+} // namespace glyphwell::test
