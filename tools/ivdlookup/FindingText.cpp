@@ -63,7 +63,8 @@ std::string FindingMessage(const Finding& finding, const IvdSequenceTable& table
     }
     message += "registered selectors of " + CodePointLabel(finding.base) + ":";
     for (const char32_t selector : selectors) {
-        message += " " + CodePointLabel(selector);
+        message += ' ';
+        message += CodePointLabel(selector);
     }
     return message;
 }

@@ -28,11 +28,11 @@ void SequenceSet::Insert(std::uint32_t base, std::uint32_t selector) {
     if (base > kLargestBase || !IsIvsSelector(selector)) {
         return; // no text holds it, so no question about it comes
     }
-    if ((m_size + 1) * 2 > m_slots.size()) {
+    if ((m_size + 1) * 4 > m_slots.size()) {
         Grow();
     }
     const std::uint32_t key = Key(base, selector);
-    for (std::size_t slot = Slot(key);; slot = (slot + 1) & m_mask) {
+    for (std::size_t slot = Slot(base, selector);; slot = (slot + 1) & m_mask) {
         if (m_slots[slot] == key) {
             return;
         }

@@ -10,6 +10,7 @@
 // (a UTF-16 file without its byte order mark shows up that way).
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -57,6 +58,24 @@ DecodeOutcome DecodeText(std::string_view bytes, Visitor& visitor);
 
 namespace detail {
 
+// Per lead byte, the length of its UTF-8 sequence; 0 for a byte that starts none (a continuation
+// byte, C0 and C1 that only start overlong forms, F5 and above).
+inline constexpr std::array<std::uint8_t, 256> kUtf8Length = [] {
+    std::array<std::uint8_t, 256> lengths{};
+    for (std::size_t byte = 0; byte < 256; ++byte) {
+        lengths[byte] = byte < 0x80                    ? 1
+                        : byte >= 0xC2 && byte <= 0xDF ? 2
+                        : byte >= 0xE0 && byte <= 0xEF ? 3
+                        : byte >= 0xF0 && byte <= 0xF4 ? 4
+                                                       : 0;
+    }
+    return lengths;
+}();
+// By length: the continuation bytes that must be 10xxxxxx, and the smallest value that length
+// may carry (below it the form is overlong).
+inline constexpr std::uint32_t kContinuationMask[5] = {0, 0, 0xFF, 0xFFFF, 0xFFFFFF};
+inline constexpr std::uint32_t kSmallestOfLength[5] = {0, 0, 0x80, 0x800, 0x10000};
+
 // LF, counted and passed on; every other code point passed on with its column.
 template <class Visitor>
 inline void Emit(std::uint32_t codePoint, std::uint64_t& line, std::uint64_t& column,
@@ -84,6 +103,44 @@ DecodeOutcome DecodeUtf8(const unsigned char* const begin, const unsigned char* 
         outcome.offset = static_cast<std::size_t>(at - begin);
         return outcome;
     };
+    // While four bytes are left, a multi-byte sequence is decoded without a branch on its
+    // length: every reading is formed and the one the lead byte asks for is kept, with one test
+    // of all its rules. Text full of variation sequences mixes lengths 3 and 4 (and 1), which
+    // would make a branch per length mispredict at every character.
+    while (end - at >= 4) {
+        const std::uint32_t lead = at[0];
+        if (lead < 0x80) {
+            if (lead == 0) {
+                return fail(DecodeFault::NulCharacter);
+            }
+            Emit(lead, line, column, visitor);
+            ++at;
+            continue;
+        }
+        const std::uint32_t b1 = at[1];
+        const std::uint32_t b2 = at[2];
+        const std::uint32_t b3 = at[3];
+        const std::uint32_t length = kUtf8Length[lead];
+        const std::uint32_t two = (lead & 0x1F) << 6 | (b1 & 0x3F);
+        const std::uint32_t three = (lead & 0x0F) << 12 | (b1 & 0x3F) << 6 | (b2 & 0x3F);
+        const std::uint32_t four =
+            (lead & 0x07) << 18 | (b1 & 0x3F) << 12 | (b2 & 0x3F) << 6 | (b3 & 0x3F);
+        const std::uint32_t codePoint = length == 4 ? four : length == 3 ? three : two;
+        // Zero where a byte is 10xxxxxx, kept only for the bytes the sequence takes.
+        const std::uint32_t notContinuation =
+            ((b1 & 0xC0) ^ 0x80) | ((b2 & 0xC0) ^ 0x80) << 8 | ((b3 & 0xC0) ^ 0x80) << 16;
+        const bool wellFormed = (length != 0) &
+                                ((notContinuation & kContinuationMask[length]) == 0) &
+                                (codePoint >= kSmallestOfLength[length]) & (codePoint <= 0x10FFFF) &
+                                (codePoint - 0xD800 > 0x7FF);
+        if (!wellFormed) {
+            return fail(DecodeFault::BrokenUtf8);
+        }
+        visitor.OnCodePoint(codePoint, line, column); // never LF: that is one byte
+        ++column;
+        at += length;
+    }
+    // The last three bytes, one rule at a time.
     const auto continuation = [](unsigned char byte) { return (byte & 0xC0) == 0x80; };
     while (at < end) {
         const unsigned char lead = *at;
