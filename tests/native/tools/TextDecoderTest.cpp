@@ -1,5 +1,6 @@
 // The text decoder under the checker: every encoding gives the same code points and positions,
 // and every kind of broken unit stops it at the right place without reading past the bytes.
+#include "ReferenceDecoder.h"
 #include "TextBytes.h"
 #include "tools/ivdlookup/TextDecoder.h"
 
@@ -148,6 +149,65 @@ TEST(TextDecoder, ABrokenUnitStopsTheWalkWhereItStands) {
         EXPECT_EQ(seen.size(), c.codePointsBefore);
         EXPECT_STRNE(tools::DecodeFaultText(outcome.fault), "");
     }
+}
+
+// The decoder reads four bytes at a time while four are left and one rule at a time in the last
+// three, so every broken unit is tried in both places: as the cases above stand and with text
+// after it, at every distance from the end.
+TEST(TextDecoder, ReadsAsThePlainReferenceWhereverTheBrokenUnitFalls) {
+    using namespace std::string_literals;
+    const std::string units[] = {
+        "a"s,
+        "\n"s,
+        "\xC3\xA9"s,
+        "\xE8\x91\x9B"s,
+        "\xF3\xA0\x84\x80"s,
+        "\xF0\xA0\xAE\x9F"s,
+        "\xFF"s,
+        "\x80"s,
+        "\xC0\xAF"s,
+        "\xC1\xBF"s,
+        "\xE0\x9F\xBF"s,
+        "\xED\xA0\x80"s,
+        "\xED\x9F\xBF"s,
+        "\xF0\x8F\xBF\xBF"s,
+        "\xF4\x8F\xBF\xBF"s,
+        "\xF4\x90\x80\x80"s,
+        "\xF5\x80\x80\x80"s,
+        "\xE8\x91"s,
+        "\xF3\xA0\x84"s,
+        "\0"s,
+        "\xC2"s,
+    };
+    std::size_t tried = 0;
+    for (const std::string& unit : units) {
+        for (const std::string& before : {""s, "x"s, "\xE8\x91\x9B"s}) {
+            for (std::size_t after = 0; after <= 5; ++after) {
+                const std::string bytes = before + unit + std::string(after, 'z');
+                EXPECT_TRUE(DecoderAgreesWithReference(bytes)) << testing::PrintToString(bytes);
+                ++tried;
+            }
+        }
+    }
+    // Random mixtures of the units, long enough to pass through both loops.
+    std::uint32_t state = 12345;
+    for (int round = 0; round < 20000; ++round) {
+        std::string bytes;
+        const int count = 1 + round % 9;
+        for (int i = 0; i < count; ++i) {
+            state = state * 1664525u + 1013904223u;
+            // Mostly well-formed units, so that a fault comes late as often as early.
+            const std::size_t pick = (state >> 16) % 40;
+            bytes += pick < 6 ? units[pick] : pick < 21 ? units[pick % 6] : units[pick - 19];
+        }
+        ASSERT_TRUE(DecoderAgreesWithReference(bytes)) << testing::PrintToString(bytes);
+        ASSERT_TRUE(DecoderAgreesWithReference("\xFF\xFE" + bytes))
+            << testing::PrintToString(bytes);
+        ASSERT_TRUE(DecoderAgreesWithReference("\xFE\xFF" + bytes))
+            << testing::PrintToString(bytes);
+        ++tried;
+    }
+    EXPECT_GT(tried, 0u);
 }
 
 } // namespace
