@@ -80,5 +80,57 @@ TEST(IvdlookupExe, MarksTheSequencesAFontLacks) {
                               "unregistered, 0 orphan selectors, 1 not in ipamjm.ttf\n");
 }
 
+// Output to a console goes out as UTF-16, so the console shows 葛 whatever its code page; read
+// back from the screen buffer of a console of the test's own, which the program shares.
+TEST(IvdlookupExe, WritesJapaneseToAConsoleAsUtf16) {
+    ScratchFolder folder(L"ivdlookup-console");
+    const std::wstring sequences = folder.File(L"sequences.txt");
+    ASSERT_TRUE(WriteWholeFile(sequences, kSequences));
+    FreeConsole();
+    if (!AllocConsole()) {
+        GTEST_SKIP() << "no console here, error " << GetLastError();
+    }
+    SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+    HANDLE screen =
+        CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                    &inherit, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(screen, INVALID_HANDLE_VALUE);
+    // A code page that has no 葛, so that only UTF-16 output can show it.
+    SetConsoleOutputCP(437);
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+    startup.hStdOutput = screen;
+    startup.hStdError = screen;
+    PROCESS_INFORMATION process{};
+    std::wstring commandLine =
+        Quoted(Ivdlookup()) + L" --sequences " + Quoted(sequences) + L" \x845B";
+    ASSERT_TRUE(CreateProcessW(Ivdlookup().c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0,
+                               nullptr, nullptr, &startup, &process));
+    WaitForSingleObject(process.hProcess, 60000);
+    DWORD exitCode = 0;
+    GetExitCodeProcess(process.hProcess, &exitCode);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    EXPECT_EQ(exitCode, 0u);
+
+    CONSOLE_SCREEN_BUFFER_INFO info{};
+    ASSERT_TRUE(GetConsoleScreenBufferInfo(screen, &info));
+    std::wstring shown;
+    for (SHORT row = 0; row <= info.dwCursorPosition.Y; ++row) {
+        std::wstring line(static_cast<std::size_t>(info.dwSize.X), L' ');
+        DWORD read = 0;
+        ReadConsoleOutputCharacterW(screen, line.data(), static_cast<DWORD>(line.size()),
+                                    COORD{0, row}, &read);
+        line.resize(read);
+        shown += line.substr(0, line.find_last_not_of(L' ') + 1) + L"\n";
+    }
+    CloseHandle(screen);
+    FreeConsole();
+    EXPECT_NE(shown.find(L"U+845B \x845B: 3 registered sequences"), std::wstring::npos)
+        << Utf8(shown);
+}
+
 } // namespace
 } // namespace glyphwell::test
