@@ -60,9 +60,10 @@ FontLoadResult LoadFontCoverage(const FontSpec& spec, CoverageList& coverage,
     if (spec.faceIndex >= faceCount) {
         return FontLoadResult::NoSuchFace;
     }
-    // A face without a 'cmap' table covers nothing; it is still a font.
-    (void)FaceCoverage(contents.Bytes(), spec.faceIndex, coverage);
-    return FontLoadResult::Loaded;
+    // Every OpenType and TrueType font has a 'cmap' table; a face whose table directory does not
+    // lead to one is not a font to check against, whatever its first bytes say.
+    return FaceCoverage(contents.Bytes(), spec.faceIndex, coverage) ? FontLoadResult::Loaded
+                                                                    : FontLoadResult::NotAFont;
 }
 
 } // namespace glyphwell::tools

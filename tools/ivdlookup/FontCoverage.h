@@ -20,10 +20,11 @@ struct FontSpec {
 [[nodiscard]] FontSpec ParseFontSpec(std::string_view text);
 
 enum class FontLoadResult {
-    Loaded,     // coverage holds the face's pairs (none when it has no 'cmap' format 14 data)
+    Loaded,     // coverage holds the face's pairs (none when its 'cmap' has no format 14 data)
     NotFound,   // no file at the path
     CannotOpen, // something there, but it does not open
-    NotAFont,   // neither an sfnt font nor a collection of them
+    NotAFont,   // neither an sfnt font nor a collection of them, or the face has no readable
+                // 'cmap' table
     NoSuchFace, // faceIndex is not below the number of faces
 };
 

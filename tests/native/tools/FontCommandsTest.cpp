@@ -107,7 +107,10 @@ TEST_F(IpamjMinchoTest, FontsRefusesWhatIsNoFolder) {
 TEST(FontOption, WhatIsNoUsableFontEndsTheRunBeforeAnyCheck) {
     ToolFixture fixture;
     const std::string text = fixture.Write("text.txt", "葛\xF3\xA0\x84\x80");
-    const std::string notAFont = fixture.Write("font.ttf", "\0\1\0\0 too short"); // a bare version
+    const std::string notAFont = fixture.Write("font.ttf", "just text");
+    // The TrueType version, then a table directory that runs past the end of the file.
+    const std::string brokenDirectory =
+        fixture.Write("broken.ttf", std::string("\0\1\0\0\0\x09\0\0\0\0\0\0cmap", 16));
     const std::string missing = (fixture.Folder().Path() / "missing.ttf").string();
     const std::string folder = fixture.Folder().Path().string();
     struct Case {
@@ -116,6 +119,7 @@ TEST(FontOption, WhatIsNoUsableFontEndsTheRunBeforeAnyCheck) {
     };
     std::vector<Case> cases = {
         {notAFont, "font " + notAFont + ": not an OpenType or TrueType font"},
+        {brokenDirectory, "font " + brokenDirectory + ": not an OpenType or TrueType font"},
         {missing, "font " + missing + ": no such file"},
         {folder, "font " + folder + ": cannot be opened"},
     };
@@ -138,15 +142,20 @@ TEST(FontOption, WhatIsNoUsableFontEndsTheRunBeforeAnyCheck) {
 
 TEST(FontOption, AFontWithoutSequencesCoversNothingAndSaysSo) {
     ToolFixture fixture;
-    // A table directory with no tables: a font, but with no 'cmap' at all.
+    // One table, a 'cmap' of version 0 without encoding records: a font, but with no sequences.
     const std::string font =
-        fixture.Write("empty.ttf", std::string("\0\1\0\0\0\0\0\0\0\0\0\0", 12));
+        fixture.Write("plain.ttf", std::string("\0\1\0\0"           // sfntVersion
+                                               "\0\1\0\0\0\0\0\0"   // numTables 1, search fields
+                                               "cmap\0\0\0\0"       // tag, checksum
+                                               "\0\0\0\x1C\0\0\0\4" // offset 28, length 4
+                                               "\0\0\0\0",          // version 0, numTables 0
+                                               32));
     const std::string text = fixture.Write("text.txt", "葛\xF3\xA0\x84\x80");
     const ToolResult result = fixture.Run({"check", text, "--font", font});
     EXPECT_EQ(result.err, "ivdlookup: note: font " + font + " lists no variation sequences\n");
     EXPECT_EQ(result.out, text + ":1:1: sequence U+845B U+E0100 (葛\xF3\xA0\x84\x80) is not in "
-                                 "the font empty.ttf\n1 file, 1 variation sequence: 0 "
-                                 "unregistered, 0 orphan selectors, 1 not in empty.ttf\n");
+                                 "the font plain.ttf\n1 file, 1 variation sequence: 0 "
+                                 "unregistered, 0 orphan selectors, 1 not in plain.ttf\n");
     EXPECT_EQ(result.status, 1);
 }
 
