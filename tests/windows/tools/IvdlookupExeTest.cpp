@@ -80,6 +80,26 @@ TEST(IvdlookupExe, MarksTheSequencesAFontLacks) {
                               "unregistered, 0 orphan selectors, 1 not in ipamjm.ttf\n");
 }
 
+TEST(IvdlookupExe, ListsTheFontsOfAFolderWithTheirCountsPerCollection) {
+    const std::wstring fonts = L"Z:\\usr\\share\\fonts\\truetype\\ipamj";
+    if (GetFileAttributesW((fonts + L"\\ipamjm.ttf").c_str()) == INVALID_FILE_ATTRIBUTES) {
+        GTEST_SKIP() << "IPAmj Mincho is not installed";
+    }
+    ScratchFolder folder(L"ivdlookup-fonts");
+    const std::wstring sequences = folder.File(L"sequences.txt");
+    ASSERT_TRUE(WriteWholeFile(sequences, kSequences));
+    const ProgramResult result =
+        RunProgram(Ivdlookup(), L"fonts --sequences " + Quoted(sequences) + L" " + Quoted(fonts),
+                   folder.Path());
+    EXPECT_EQ(result.exitCode, 0u) << result.err;
+    // Of the three sequences the font has 葛 U+E0102 only.
+    EXPECT_EQ(result.out, Utf8(fonts) + "\\ipamjm.ttf: 11385 variation sequences\n"
+                                        "  Adobe-Japan1: 0 of 2\n"
+                                        "  Hanyo-Denshi: 1 of 1\n"
+                                        "  not registered: 11384\n"
+                                        "1 font file, 1 face with variation sequences\n");
+}
+
 // Output to a console goes out as UTF-16, so the console shows 葛 whatever its code page; read
 // back from the screen buffer of a console of the test's own, which the program shares.
 TEST(IvdlookupExe, WritesJapaneseToAConsoleAsUtf16) {

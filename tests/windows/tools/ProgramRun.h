@@ -122,23 +122,34 @@ public:
     explicit ScratchFolder(const std::wstring& name) {
         wchar_t temp[MAX_PATH] = {};
         GetTempPathW(MAX_PATH, temp);
+        // Process ids come round again under Wine, and a folder that an earlier run could not
+        // remove may still be there: the next free name is taken.
         static int serial = 0;
-        m_path = std::wstring(temp) + name + L"-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
-                 std::to_wstring(++serial);
-        if (!CreateDirectoryW(m_path.c_str(), nullptr)) {
-            ADD_FAILURE() << "cannot create the scratch folder";
+        for (int attempt = 0; attempt < 1000; ++attempt) {
+            m_path = std::wstring(temp) + name + L"-" + std::to_wstring(GetCurrentProcessId()) +
+                     L"-" + std::to_wstring(++serial);
+            if (CreateDirectoryW(m_path.c_str(), nullptr)) {
+                return;
+            }
         }
+        ADD_FAILURE() << "cannot create the scratch folder";
     }
     ~ScratchFolder() {
-        WIN32_FIND_DATAW found{};
-        HANDLE search = FindFirstFileW((m_path + L"\\*").c_str(), &found);
-        if (search != INVALID_HANDLE_VALUE) {
-            do {
-                DeleteFileW((m_path + L"\\" + found.cFileName).c_str());
-            } while (FindNextFileW(search, &found));
-            FindClose(search);
+        // A program copied here stays mapped a moment after it ended; a few tries remove it.
+        for (int attempt = 0; attempt < 20; ++attempt) {
+            WIN32_FIND_DATAW found{};
+            HANDLE search = FindFirstFileW((m_path + L"\\*").c_str(), &found);
+            if (search != INVALID_HANDLE_VALUE) {
+                do {
+                    DeleteFileW((m_path + L"\\" + found.cFileName).c_str());
+                } while (FindNextFileW(search, &found));
+                FindClose(search);
+            }
+            if (RemoveDirectoryW(m_path.c_str()) || GetLastError() == ERROR_PATH_NOT_FOUND) {
+                return;
+            }
+            Sleep(50);
         }
-        RemoveDirectoryW(m_path.c_str());
     }
     ScratchFolder(const ScratchFolder&) = delete;
     ScratchFolder& operator=(const ScratchFolder&) = delete;
