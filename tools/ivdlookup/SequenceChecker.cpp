@@ -14,7 +14,6 @@ public:
     void OnCodePoint(std::uint32_t codePoint, std::uint64_t line, std::uint64_t column) {
         if (!IsIvsSelector(codePoint)) {
             m_base = CanBeBase(codePoint) ? codePoint : kNoBase;
-            m_registered.Prefetch(codePoint);
             return;
         }
         ++m_counts.sequences;

@@ -28,7 +28,22 @@ void SequenceSet::Insert(std::uint32_t base, std::uint32_t selector) {
     if (base > kLargestBase || !IsIvsSelector(selector)) {
         return; // no text holds it, so no question about it comes
     }
-    if ((m_size + 1) * 4 > m_slots.size()) {
+    const std::uint32_t index = selector - kFirstIvsSelector;
+    const std::uint32_t offset = base - kFirstMaskBase;
+    if (index < 32 && offset < kMaskBases) {
+        if (m_masks.empty()) {
+            m_masks.assign(kMaskBases, 0);
+        }
+        const std::uint32_t bit = 1u << index;
+        m_size += (m_masks[offset] & bit) == 0 ? 1u : 0u;
+        m_masks[offset] |= bit;
+        return;
+    }
+    InsertKey(base, selector);
+}
+
+void SequenceSet::InsertKey(std::uint32_t base, std::uint32_t selector) {
+    if ((m_hashed + 1) * 4 > m_slots.size()) {
         Grow();
     }
     const std::uint32_t key = Key(base, selector);
@@ -38,6 +53,7 @@ void SequenceSet::Insert(std::uint32_t base, std::uint32_t selector) {
         }
         if (m_slots[slot] == kEmpty) {
             m_slots[slot] = key;
+            ++m_hashed;
             ++m_size;
             return;
         }
@@ -53,10 +69,11 @@ void SequenceSet::Grow() {
     for (std::size_t bits = count; bits > 1; bits >>= 1) {
         --m_shift;
     }
-    m_size = 0;
+    m_size -= m_hashed; // counted again as they go back in
+    m_hashed = 0;
     for (const std::uint32_t key : old) {
         if (key != kEmpty) {
-            Insert(key >> 8, (key & 0xFF) + kFirstIvsSelector);
+            InsertKey(key >> 8, (key & 0xFF) + kFirstIvsSelector);
         }
     }
 }

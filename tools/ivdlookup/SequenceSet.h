@@ -1,14 +1,14 @@
 // A set of variation sequences (base, IVS selector) for the checker's one question per sequence:
 // is it in? The sequence table and a font's coverage list answer it by bisection; a text of
-// millions of sequences asks it millions of times, so the checker builds this hashed copy once.
+// millions of sequences asks it millions of times, so the checker builds this copy once.
 //
-// A key packs the base (at most 21 bits) and the selector's index in U+E0100..U+E01EF (8 bits)
-// into 29 bits; open addressing with linear probing over a power-of-two table at most a quarter
-// full, where nine keys in ten of the real file sit in their first slot.
-// A key's first slot is the hash of its base plus the selector's index, so the sequences of one
-// base lie side by side, mostly in one cache line: the checker fetches that line (Prefetch) when
-// it meets a character, before it knows whether a selector follows. Over a large text the table
-// does not stay in the cache, and the fetch hides most of the wait.
+// Nine sequences in ten of the real file have a base in CJK Extension A or the URO block
+// (U+3400..U+9FFF) and one of the first 32 selectors: those are bits of one 32-bit mask per base,
+// an array of 108 KiB indexed by the base, which stays in the processor's cache while a large
+// text streams past. Every other sequence is a key of a hash table: the base (at most 21 bits)
+// and the selector's index (8 bits) packed into 29 bits, open addressing with linear probing over
+// a power-of-two table at most a quarter full, a key's first slot the hash of its base plus the
+// selector's index.
 #pragma once
 
 #include "database/IvdSequenceTable.h"
@@ -34,6 +34,11 @@ public:
 
     // selector must be an IVS selector. Does not allocate.
     [[nodiscard]] bool Contains(std::uint32_t base, std::uint32_t selector) const noexcept {
+        const std::uint32_t index = selector - kFirstIvsSelector;
+        const std::uint32_t offset = base - kFirstMaskBase; // wraps for bases below
+        if (index < 32 && offset < kMaskBases) {
+            return offset < m_masks.size() && (m_masks[offset] >> index & 1u) != 0;
+        }
         if (m_slots.empty() || base > kLargestBase) {
             return false;
         }
@@ -49,29 +54,19 @@ public:
         }
     }
 
-    // Asks the processor to fetch the slots of the base's sequences; no effect on the answers.
-    void Prefetch(std::uint32_t base) const noexcept {
-#if defined(__GNUC__)
-        if (!m_slots.empty()) {
-            __builtin_prefetch(m_slots.data() + Slot(base, kFirstIvsSelector));
-        }
-#else
-        (void)base;
-#endif
-    }
-
-    [[nodiscard]] std::size_t Size() const noexcept {
-        return m_size;
-    }
+    [[nodiscard]] std::size_t Size() const noexcept { return m_size; }
 
 private:
     static constexpr std::uint32_t kEmpty = 0xFFFFFFFF;
     static constexpr std::uint32_t kLargestBase = 0x10FFFF;
+    static constexpr std::uint32_t kFirstMaskBase = 0x3400;
+    static constexpr std::uint32_t kMaskBases = 0xA000 - kFirstMaskBase;
 
     [[nodiscard]] static constexpr std::uint32_t Key(std::uint32_t base,
                                                      std::uint32_t selector) noexcept {
         return base << 8 | (selector - kFirstIvsSelector);
     }
+    void InsertKey(std::uint32_t base, std::uint32_t selector);
     // Fibonacci hashing of the base: the high bits of the product, which every bit reaches.
     [[nodiscard]] std::size_t Slot(std::uint32_t base, std::uint32_t selector) const noexcept {
         return (static_cast<std::size_t>((base * 0x9E3779B1u) >> m_shift) +
@@ -80,10 +75,12 @@ private:
     }
     void Grow();
 
+    std::vector<std::uint32_t> m_masks; // empty until a sequence goes there
     std::vector<std::uint32_t> m_slots;
     std::size_t m_mask = 0;
     unsigned m_shift = 32;
-    std::size_t m_size = 0;
+    std::size_t m_hashed = 0; // keys in m_slots
+    std::size_t m_size = 0;   // all sequences
 };
 
 } // namespace glyphwell::tools

@@ -8,6 +8,8 @@
 
 #include <filesystem>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace glyphwell::test {
 namespace {
@@ -53,14 +55,30 @@ TEST(SequenceSet, KeepsOnlyIvsSelectorsAndCharactersAndCountsEachOnce) {
                                             "845B; A; base alone\n"
                                             "845B FE00; A; standardized\n"
                                             "110000 E0100; A; no character\n"
-                                            "10FFFF E01EF; A; the last of both\n");
+                                            "10FFFF E01EF; A; the last of both\n"
+                                            // each side of the per-base masks
+                                            "845B E011F; A; mask, last bit\n"
+                                            "845B E0121; A; past the masks\n"
+                                            "33FF E0100; A; below them\n"
+                                            "A000 E0100; A; above them\n"
+                                            "20B9F E0100; A; supplementary\n");
     IvdSequenceTable table;
     const ExclusiveLockGuard guard(table.Lock());
     table.Load(WidePath(path));
     const SequenceSet set = SequenceSet::FromTable(table);
-    EXPECT_EQ(set.Size(), 2u);
-    EXPECT_TRUE(set.Contains(0x845B, 0xE0100));
-    EXPECT_TRUE(set.Contains(0x10FFFF, 0xE01EF));
+    EXPECT_EQ(set.Size(), 7u);
+    for (const auto& [base, selector] :
+         std::vector<std::pair<std::uint32_t, std::uint32_t>>{{0x845B, 0xE0100},
+                                                              {0x10FFFF, 0xE01EF},
+                                                              {0x845B, 0xE011F},
+                                                              {0x845B, 0xE0121},
+                                                              {0x33FF, 0xE0100},
+                                                              {0xA000, 0xE0100},
+                                                              {0x20B9F, 0xE0100}}) {
+        EXPECT_TRUE(set.Contains(base, selector)) << base << " " << selector;
+        EXPECT_FALSE(set.Contains(base, selector + 1)) << base << " " << selector;
+        EXPECT_FALSE(set.Contains(base + 1, selector)) << base << " " << selector;
+    }
     EXPECT_FALSE(set.Contains(0x110000, 0xE0100));
     EXPECT_FALSE(set.Contains(0x845B, 0xE0101));
     EXPECT_FALSE(SequenceSet().Contains(0x845B, 0xE0100));
