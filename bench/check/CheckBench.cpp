@@ -168,9 +168,9 @@ void LineCount(benchmark::State& state) {
                             static_cast<std::int64_t>(std::filesystem::file_size(TextFile())));
 }
 
-BENCHMARK(Check)->Unit(benchmark::kMillisecond)->Repetitions(7)->Iterations(2);
-BENCHMARK(DecodeInMemory)->Unit(benchmark::kMillisecond)->Repetitions(7)->Iterations(2);
-BENCHMARK(LineCount)->Unit(benchmark::kMillisecond)->Repetitions(7)->Iterations(2);
+BENCHMARK(Check)->Unit(benchmark::kMillisecond)->Repetitions(11)->Iterations(2);
+BENCHMARK(DecodeInMemory)->Unit(benchmark::kMillisecond)->Repetitions(11)->Iterations(2);
+BENCHMARK(LineCount)->Unit(benchmark::kMillisecond)->Repetitions(11)->Iterations(2);
 
 // The console report, keeping the median real time of each benchmark.
 class MedianReporter : public benchmark::ConsoleReporter {
