@@ -73,7 +73,8 @@ int RunFonts(const CommandLine& line, const IvdSequenceTable& table, ToolOutput&
             const FontReport report = ReportFont(coverage, table, totals);
             std::string out = Utf8FromPath(file);
             if (faces > 1) {
-                out += "#" + std::to_string(face);
+                out += '#'; // one append each: GCC 12 at -O3 warns wrongly of "#" + text
+                out += std::to_string(face);
             }
             out +=
                 ": " + Plural(report.sequences, "variation sequence", "variation sequences") + "\n";

@@ -68,7 +68,8 @@ bool LoadFont(std::string_view text, CheckedFont& font, ToolOutput& output) {
     }
     font.name = Utf8FromPath(PathFromUtf8(spec.path).filename());
     if (faces > 1 || spec.faceIndex != 0) {
-        font.name += "#" + std::to_string(spec.faceIndex);
+        font.name += '#'; // one append each: GCC 12 at -O3 warns wrongly of "#" + text
+        font.name += std::to_string(spec.faceIndex);
     }
     if (font.coverage.Empty()) {
         Complain(output, "note: " + shown + " lists no variation sequences");
