@@ -7,6 +7,7 @@
 #include <commctrl.h>
 #include <dwrite.h>
 #include <unknwn.h>
+#include <objbase.h>
 
 #include <atomic>
 #include <memory>
@@ -274,6 +275,45 @@ public:
 
 private:
     Interface* m_object = nullptr;
+};
+
+// A device context's state saved with SaveDC for a scope and restored with RestoreDC on every
+// way out; nothing is restored when the save failed.
+class ScopedSaveDC {
+public:
+    explicit ScopedSaveDC(HDC dc) noexcept : m_dc(dc), m_state(dc != nullptr ? SaveDC(dc) : 0) {}
+    ~ScopedSaveDC() {
+        if (m_state != 0) {
+            RestoreDC(m_dc, m_state);
+        }
+    }
+    ScopedSaveDC(const ScopedSaveDC&) = delete;
+    ScopedSaveDC& operator=(const ScopedSaveDC&) = delete;
+
+    bool Saved() const noexcept { return m_state != 0; }
+
+private:
+    HDC m_dc;
+    int m_state;
+};
+
+// A string that a COM call allocated with CoTaskMemAlloc, freed with CoTaskMemFree.
+class ScopedCoTaskMemString {
+public:
+    ScopedCoTaskMemString() noexcept = default;
+    ~ScopedCoTaskMemString() { CoTaskMemFree(m_text); }
+    ScopedCoTaskMemString(const ScopedCoTaskMemString&) = delete;
+    ScopedCoTaskMemString& operator=(const ScopedCoTaskMemString&) = delete;
+
+    const wchar_t* Get() const noexcept { return m_text; }
+    // For out-parameters: frees what is held and hands out the slot.
+    wchar_t** Put() noexcept {
+        CoTaskMemFree(std::exchange(m_text, nullptr));
+        return &m_text;
+    }
+
+private:
+    wchar_t* m_text = nullptr;
 };
 
 // Pauses the painting of one window for a scope: WM_SETREDRAW FALSE now, TRUE at scope exit.

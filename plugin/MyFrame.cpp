@@ -5,6 +5,7 @@
 #include "plugin/PluginModule.h"
 #include "plugin/ResourceString.h"
 #include "plugin/SettingsStore.h"
+#include "properties/PropDialog.h"
 #include "resources/ResourceIds.h"
 
 #include <string>
@@ -102,8 +103,9 @@ LRESULT CMyFrame::ShowProperties() {
         ShowRequirementsError();
         return 1;
     }
-    // The modal properties dialog (template 125, owned by the active window) arrives with the
-    // properties dialog; its result is never used.
+    CPropDialog<CMyFrame> dialog(this, IDD_PROPERTIES);
+    // The dialog's result is not used: OK has applied everything by the time it returns.
+    static_cast<void>(dialog.DoModal(GetPluginModule(), IDD_PROPERTIES, GetActiveWindow()));
     return 1;
 }
 

@@ -59,6 +59,22 @@ TEST(ScopeGuardsTest, MemoryDCIsDeletedAndSelectionPutBack) {
     EXPECT_EQ(GetObjectType(font), static_cast<DWORD>(OBJ_FONT));
 }
 
+TEST(ScopeGuardsTest, SavedDCStateIsRestoredAtScopeExit) {
+    platform::ScopedGetDC screen(nullptr);
+    platform::ScopedMemoryDC memory(screen.Get());
+    SetTextColor(memory.Get(), RGB(1, 2, 3));
+    {
+        platform::ScopedSaveDC saved(memory.Get());
+        ASSERT_TRUE(saved.Saved());
+        SetTextColor(memory.Get(), RGB(200, 100, 50));
+        SetBkMode(memory.Get(), TRANSPARENT);
+    }
+    EXPECT_EQ(GetTextColor(memory.Get()), RGB(1, 2, 3));
+    EXPECT_EQ(GetBkMode(memory.Get()), OPAQUE);
+    platform::ScopedSaveDC none(nullptr);
+    EXPECT_FALSE(none.Saved());
+}
+
 TEST(ScopeGuardsTest, WindowDCIsGivenBack) {
     ScopedGetDC screen(nullptr);
     EXPECT_NE(screen.Get(), nullptr);
