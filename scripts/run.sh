@@ -29,7 +29,7 @@ prefix=build/windows/wineprefix
 # The panel opens on 葛, the first character of the sample, with IPAmj Mincho drawing the images
 # and the sequence file found next to the DLL. A store of its own keeps a person's settings apart.
 demo=(--store-root 'Software\GlyphwellDemo' --setting ImageFontMode=2
-      --setting ImageFontFaceName=IPAmjMincho --setting TargetMode=0)
+      --setting ImageFontFaceName=IPAmjMincho --setting TargetMode=0 --size 900x720)
 if [ -f "$sequences" ]; then
     demo+=(--setting "SequencesFilePath=$(winpath "$bin/IVD_Sequences.txt")")
 fi
