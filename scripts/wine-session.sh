@@ -4,7 +4,7 @@
 #          with Wine's background services already running, their output detached, so that tests
 #          neither pay for a Wine start each nor leave CTest waiting on inherited pipes.
 #   stop:  stops only what start started.
-#   boot:  creates the prefix when it does not exist yet.
+#   boot:  creates the prefix when it does not exist yet, and gives it the fonts Wine draws with.
 # Test prefixes run their windows in a Wine virtual desktop (GLYPHWELL_WINE_DESKTOP=0 turns that
 # off): without a window manager, Wine otherwise waits up to a second for each window it hides.
 set -euo pipefail
@@ -24,7 +24,22 @@ boot() {
         # Bounded: a background service that never ends must not hold every test at the lock.
         timeout 120 "$wineserver" -w || true
     fi
+    wine_fonts
     flock -u 9
+}
+
+# Wine draws caption buttons, check marks and scroll arrows with Marlett. Debian's fonts-wine puts
+# it in /usr/share/wine/fonts, but this Wine looks for its own fonts at "\usr\share\wine\../fonts",
+# a path with "..", which NT file names do not resolve; so the prefix gets a copy in its Fonts.
+wine_fonts() {
+    local fonts="$prefix/drive_c/windows/Fonts"
+    local font
+    for font in marlett.ttf; do
+        if [ ! -f "$fonts/$font" ] && [ -f "/usr/share/wine/fonts/$font" ]; then
+            mkdir -p "$fonts"
+            cp "/usr/share/wine/fonts/$font" "$fonts/$font"
+        fi
+    done
 }
 
 virtual_desktop() {
