@@ -13,5 +13,6 @@ corpus="build/fuzz-corpus/$target"
 mkdir -p "$corpus"
 seeds=()
 [ -d "fuzz/corpus/$target" ] && seeds=("fuzz/corpus/$target")
+echo "fuzzing $target for $seconds s; new inputs go to $corpus"
 "build/sanitize/fuzz/fuzz_$target" -max_total_time="$seconds" -print_final_stats=1 \
     "$corpus" "${seeds[@]}"

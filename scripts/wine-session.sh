@@ -20,6 +20,7 @@ boot() {
     exec 9>"$prefix.lock"
     flock 9
     if [ ! -f "$prefix/system.reg" ]; then
+        echo "wine session: creating the Wine prefix $prefix (once per build folder, about 20 s)" >&2
         /usr/lib/wine/wine64 wineboot -i </dev/null >/dev/null 2>&1 || true
         virtual_desktop
         # Bounded: a background service that never ends must not hold every test at the lock.
