@@ -38,6 +38,21 @@ size_t CopyTerminated(const std::wstring_view text, wchar_t* buffer, size_t capa
     return count + 1;
 }
 
+// Why a settings read gave nothing, in the words a reader of the log needs: on a first run every
+// value is simply not stored yet, and the plug-in goes on with its default.
+std::wstring ReadFailureText(LONG status, DWORD sizeNeeded) {
+    switch (status) {
+    case ERROR_FILE_NOT_FOUND:
+        return L" nothing stored yet, the default is used";
+    case ERROR_MORE_DATA:
+        return L" stored value too long (" + std::to_wstring(sizeNeeded) + L" bytes)";
+    case ERROR_DATATYPE_MISMATCH:
+        return L" stored with another type";
+    default:
+        return L" failed (error " + std::to_wstring(status) + L")";
+    }
+}
+
 bool ValidPositionFlags(WPARAM flags) {
     return flags == kPosView || flags == kPosLogicalUtf16;
 }
@@ -340,7 +355,7 @@ LRESULT HostCore::AnswerProfileRead(const ProfileReadInfo* info, LoggedMessage& 
         *info->byteCount = size;
         entry.detail += L" read=" + std::to_wstring(size);
     } else {
-        entry.detail += L" missing (" + std::to_wstring(status) + L")";
+        entry.detail += ReadFailureText(status, size);
     }
     return status;
 }
