@@ -4,11 +4,30 @@
 #pragma once
 
 #include <windows.h>
+#include <commctrl.h>
+#include <dwrite.h>
 #include <unknwn.h>
 
+#include <atomic>
 #include <utility>
 
 namespace glyphwell::platform {
+
+// How many GDI handles and image lists the guards below have taken and not yet freed: a leak check
+// for hosts whose GetGuiResources gives no count. A handle given away with Release stays counted
+// until a guard adopts it back and frees it.
+class LiveHandleCount {
+public:
+    static long Get() noexcept { return Counter().load(); }
+    static void Taken() noexcept { ++Counter(); }
+    static void Freed() noexcept { --Counter(); }
+
+private:
+    static std::atomic<long>& Counter() noexcept {
+        static std::atomic<long> count{0};
+        return count;
+    }
+};
 
 // A critical section that lives as long as the object: initialised at construction, deleted at
 // destruction. Its holder may enter it again.
@@ -45,10 +64,15 @@ private:
 // A window's device context from GetDC, given back with ReleaseDC.
 class ScopedGetDC {
 public:
-    explicit ScopedGetDC(HWND hwnd) noexcept : m_hwnd(hwnd), m_dc(GetDC(hwnd)) {}
+    explicit ScopedGetDC(HWND hwnd) noexcept : m_hwnd(hwnd), m_dc(GetDC(hwnd)) {
+        if (m_dc != nullptr) {
+            LiveHandleCount::Taken();
+        }
+    }
     ~ScopedGetDC() {
         if (m_dc != nullptr) {
             ReleaseDC(m_hwnd, m_dc);
+            LiveHandleCount::Freed();
         }
     }
     ScopedGetDC(const ScopedGetDC&) = delete;
@@ -65,10 +89,15 @@ private:
 class ScopedMemoryDC {
 public:
     explicit ScopedMemoryDC(HDC compatibleWith) noexcept
-        : m_dc(CreateCompatibleDC(compatibleWith)) {}
+        : m_dc(CreateCompatibleDC(compatibleWith)) {
+        if (m_dc != nullptr) {
+            LiveHandleCount::Taken();
+        }
+    }
     ~ScopedMemoryDC() {
         if (m_dc != nullptr) {
             DeleteDC(m_dc);
+            LiveHandleCount::Freed();
         }
     }
     ScopedMemoryDC(const ScopedMemoryDC&) = delete;
@@ -85,10 +114,19 @@ template <class Handle>
 class ScopedGdiObject {
 public:
     ScopedGdiObject() noexcept = default;
-    explicit ScopedGdiObject(Handle handle) noexcept : m_handle(handle) {}
+    explicit ScopedGdiObject(Handle handle) noexcept { Reset(handle); }
     ~ScopedGdiObject() { Reset(); }
     ScopedGdiObject(const ScopedGdiObject&) = delete;
     ScopedGdiObject& operator=(const ScopedGdiObject&) = delete;
+    ScopedGdiObject(ScopedGdiObject&& other) noexcept
+        : m_handle(std::exchange(other.m_handle, nullptr)) {}
+    ScopedGdiObject& operator=(ScopedGdiObject&& other) noexcept {
+        if (this != &other) {
+            Reset();
+            m_handle = std::exchange(other.m_handle, nullptr);
+        }
+        return *this;
+    }
 
     Handle Get() const noexcept { return m_handle; }
     // Gives the handle away; the caller frees it.
@@ -96,8 +134,12 @@ public:
     void Reset(Handle handle = nullptr) noexcept {
         if (m_handle != nullptr) {
             DeleteObject(m_handle);
+            LiveHandleCount::Freed();
         }
         m_handle = handle;
+        if (m_handle != nullptr) {
+            LiveHandleCount::Taken();
+        }
     }
 
 private:
@@ -106,6 +148,51 @@ private:
 
 using ScopedFont = ScopedGdiObject<HFONT>;
 using ScopedBitmap = ScopedGdiObject<HBITMAP>;
+using ScopedBrush = ScopedGdiObject<HBRUSH>;
+
+// A common-controls image list freed with ImageList_Destroy. One handed to a control with Release
+// is taken back with Adopt when the control gives it up, so it is counted once.
+class ScopedImageList {
+public:
+    ScopedImageList() noexcept = default;
+    // Takes a list that ImageList_Create just made.
+    explicit ScopedImageList(HIMAGELIST created) noexcept : m_list(created) {
+        if (m_list != nullptr) {
+            LiveHandleCount::Taken();
+        }
+    }
+    // Takes back a list that Release gave to a control.
+    static ScopedImageList Adopt(HIMAGELIST released) noexcept {
+        ScopedImageList owner;
+        owner.m_list = released;
+        return owner;
+    }
+    ~ScopedImageList() { Reset(); }
+    ScopedImageList(const ScopedImageList&) = delete;
+    ScopedImageList& operator=(const ScopedImageList&) = delete;
+    ScopedImageList(ScopedImageList&& other) noexcept
+        : m_list(std::exchange(other.m_list, nullptr)) {}
+    ScopedImageList& operator=(ScopedImageList&& other) noexcept {
+        if (this != &other) {
+            Reset();
+            m_list = std::exchange(other.m_list, nullptr);
+        }
+        return *this;
+    }
+
+    HIMAGELIST Get() const noexcept { return m_list; }
+    // Gives the list to a control that destroys nothing; it stays counted as live.
+    HIMAGELIST Release() noexcept { return std::exchange(m_list, nullptr); }
+    void Reset() noexcept {
+        if (m_list != nullptr) {
+            ImageList_Destroy(std::exchange(m_list, nullptr));
+            LiveHandleCount::Freed();
+        }
+    }
+
+private:
+    HIMAGELIST m_list = nullptr;
+};
 
 // Selects an object into a device context and puts the previous one back at scope exit, so that
 // the object can be deleted afterwards.
@@ -186,6 +273,48 @@ public:
 
 private:
     Interface* m_object = nullptr;
+};
+
+// Pauses the painting of one window for a scope: WM_SETREDRAW FALSE now, TRUE at scope exit.
+class ScopedWindowRedraw {
+public:
+    explicit ScopedWindowRedraw(HWND window) noexcept : m_window(window) {
+        SendMessageW(m_window, WM_SETREDRAW, FALSE, 0);
+    }
+    ~ScopedWindowRedraw() { SendMessageW(m_window, WM_SETREDRAW, TRUE, 0); }
+    ScopedWindowRedraw(const ScopedWindowRedraw&) = delete;
+    ScopedWindowRedraw& operator=(const ScopedWindowRedraw&) = delete;
+
+private:
+    HWND m_window;
+};
+
+// Sets a flag for a scope and gives it back its earlier value at scope exit (the bar's busy flag).
+class ScopedFlag {
+public:
+    explicit ScopedFlag(bool& flag) noexcept : m_flag(flag), m_earlier(std::exchange(flag, true)) {}
+    ~ScopedFlag() { m_flag = m_earlier; }
+    ScopedFlag(const ScopedFlag&) = delete;
+    ScopedFlag& operator=(const ScopedFlag&) = delete;
+
+private:
+    bool& m_flag;
+    bool m_earlier;
+};
+
+// A font table that IDWriteFontFace::TryGetFontTable handed out, given back with ReleaseFontTable
+// at scope exit whether or not the table exists. Construct it only after the call succeeded.
+class ScopedFontTable {
+public:
+    ScopedFontTable(IDWriteFontFace* face, void* context) noexcept
+        : m_face(face), m_context(context) {}
+    ~ScopedFontTable() { m_face->ReleaseFontTable(m_context); }
+    ScopedFontTable(const ScopedFontTable&) = delete;
+    ScopedFontTable& operator=(const ScopedFontTable&) = delete;
+
+private:
+    IDWriteFontFace* m_face;
+    void* m_context;
 };
 
 // Pauses the painting of the host's text view for a scope: the given function is called with

@@ -4,6 +4,8 @@
 // fields, so that this folder needs neither the bar nor the frame class.
 #pragma once
 
+#include "variants/FontCoverage.h"
+
 #include <windows.h>
 
 #include <cstdint>
@@ -24,6 +26,8 @@ struct BarFields {
 // Resolves the image font and, when the coverage cache has no entry for it yet, builds one.
 // Takes SettingsLock shared (only to resolve the font), then FontCoverageLock exclusive.
 void PrepareFontCoverage(const BarFields& bar);
+// As above, with build standing in for the DirectWrite build of an absent font.
+void PrepareFontCoverage(const BarFields& bar, CoverageBuilder build);
 
 // Brings the list in line with the document. Takes SettingsLock shared for its whole run; does
 // nothing while the dialog is not a window or busy is set. With force clear and the base

@@ -1,0 +1,71 @@
+// A font's 'cmap' table through DirectWrite: the shared factory, its GDI interop and a font face
+// per LOGFONTW. The table's bytes go to the portable reader; DirectWrite never reaches it.
+#pragma once
+
+#include "platform/ScopeGuards.h"
+#include "variants/CoverageList.h"
+#include "variants/FontCoverageCache.h"
+
+#include <windows.h>
+#include <dwrite.h>
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+namespace glyphwell {
+
+// The shared factory and its GDI interop, created once for a whole list of fonts.
+class DirectWriteSession {
+public:
+    DirectWriteSession() noexcept;
+    DirectWriteSession(const DirectWriteSession&) = delete;
+    DirectWriteSession& operator=(const DirectWriteSession&) = delete;
+
+    [[nodiscard]] bool Started() const noexcept { return static_cast<bool>(m_interop); }
+    [[nodiscard]] IDWriteGdiInterop* Interop() const noexcept { return m_interop.Get(); }
+
+private:
+    platform::ComPtr<IDWriteFactory> m_factory;
+    platform::ComPtr<IDWriteGdiInterop> m_interop;
+};
+
+// The font face that DirectWrite matches to font; false when it matches none.
+[[nodiscard]] bool OpenFontFace(const DirectWriteSession& session, const LOGFONTW& font,
+                                platform::ComPtr<IDWriteFontFace>& face);
+
+// Calls read with the face's 'cmap' bytes (empty when the font has no such table) and gives the
+// table back on every way out, exceptions included. False when the table could not be asked for.
+template <class Reader>
+[[nodiscard]] bool ReadCmapTable(IDWriteFontFace* face, Reader&& read) {
+    // DWRITE_MAKE_OPENTYPE_TAG('c', 'm', 'a', 'p'): the letters in memory order.
+    constexpr UINT32 kCmapTag = 0x70616D63;
+    const void* data = nullptr;
+    UINT32 size = 0;
+    void* context = nullptr;
+    BOOL exists = FALSE;
+    if (FAILED(face->TryGetFontTable(kCmapTag, &data, &size, &context, &exists))) {
+        return false;
+    }
+    const platform::ScopedFontTable table(face, context);
+    std::span<const std::uint8_t> bytes;
+    if (exists && data != nullptr) {
+        bytes = {static_cast<const std::uint8_t*>(data), size};
+    }
+    read(bytes);
+    return true;
+}
+
+// The LOGFONTW of key: zeros but the charset and the face name.
+[[nodiscard]] LOGFONTW LogFontOfKey(const FontKey& key);
+
+// Fills coverage with what the font of key lists. False when DirectWrite could not open it, or
+// matched a face whose name is not exactly the key's (a substitute).
+[[nodiscard]] bool BuildFontCoverage(const FontKey& key, CoverageList& coverage);
+
+// Every font of fonts, in order, whose 'cmap' lists an IVS selector; false when DirectWrite could
+// not be started.
+[[nodiscard]] bool FilterIvsFontList(const std::vector<LOGFONTW>& fonts,
+                                     std::vector<LOGFONTW>& output);
+
+} // namespace glyphwell

@@ -1,0 +1,79 @@
+#include "variants/HostTarget.h"
+
+#include "plugin/HostMessages.h"
+
+#include <string>
+
+namespace glyphwell {
+namespace {
+
+// Positions in UTF-16 columns of the line that HOSTMSG_GET_LINE_TEXT returns.
+constexpr WPARAM kLogicalUtf16 = 2;
+
+// The host's answer is not relied on: a position it did not fill stays at the line's start.
+void AskPosition(HWND hwndMain, UINT message, EditorPosition& position) {
+    position = {};
+    SendMessageW(hwndMain, message, kLogicalUtf16, reinterpret_cast<LPARAM>(&position));
+}
+
+// The host's two calls: the length with the terminator, then the text into a buffer that size.
+// The terminator is dropped; a length of 0 or 1 is an empty text.
+std::wstring FetchLine(HWND hwndMain, int64_t line) {
+    LineTextRequest request;
+    request.line = line;
+    const auto length = static_cast<size_t>(
+        SendMessageW(hwndMain, HOSTMSG_GET_LINE_TEXT, reinterpret_cast<WPARAM>(&request), 0));
+    if (length <= 1) {
+        return {};
+    }
+    std::wstring text(length, L'\0');
+    request.bufferLength = length;
+    SendMessageW(hwndMain, HOSTMSG_GET_LINE_TEXT, reinterpret_cast<WPARAM>(&request),
+                 reinterpret_cast<LPARAM>(text.data()));
+    text.pop_back();
+    return text;
+}
+
+std::wstring FetchSelectedText(HWND hwndMain) {
+    const auto length = static_cast<size_t>(SendMessageW(hwndMain, HOSTMSG_GET_SEL_TEXT, 0, 0));
+    if (length <= 1) {
+        return {};
+    }
+    std::wstring text(length, L'\0');
+    SendMessageW(hwndMain, HOSTMSG_GET_SEL_TEXT, static_cast<WPARAM>(length),
+                 reinterpret_cast<LPARAM>(text.data()));
+    text.pop_back();
+    return text;
+}
+
+} // namespace
+
+bool ResolveTarget(HWND hwndMain, std::int32_t mode, TargetSequence& target) {
+    target.clear();
+    if (mode == kTargetAtCaret || mode == kTargetBeforeCaret) {
+        if (SendMessageW(hwndMain, HOSTMSG_QUERY_STATE, 0, 0) != 0) {
+            return false;
+        }
+        EditorPosition caret;
+        AskPosition(hwndMain, HOSTMSG_GET_CARET_POS, caret);
+        if (mode == kTargetBeforeCaret && caret.column <= 0) {
+            return false;
+        }
+        const std::wstring line = FetchLine(hwndMain, caret.line);
+        return mode == kTargetAtCaret ? TargetAtCaret(line, caret.column, target)
+                                      : TargetBeforeCaret(line, caret.column, target);
+    }
+    if (mode == kTargetSelected) {
+        EditorPosition start;
+        EditorPosition end;
+        AskPosition(hwndMain, HOSTMSG_GET_SEL_START, start);
+        AskPosition(hwndMain, HOSTMSG_GET_SEL_END, end);
+        if (start.line != end.line || start.column == end.column) {
+            return false;
+        }
+        return TargetOfSelection(FetchSelectedText(hwndMain), target);
+    }
+    return false;
+}
+
+} // namespace glyphwell
