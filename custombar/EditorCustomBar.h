@@ -4,6 +4,11 @@
 #pragma once
 
 #include "platform/DialogImpl.h"
+#include "plugin/HostEvents.h"
+#include "plugin/HostMessages.h"
+#include "plugin/PluginModule.h"
+#include "plugin/PluginSettings.h"
+#include "plugin/SettingsStore.h"
 
 #include <windows.h>
 
@@ -17,12 +22,123 @@ class CEditorCustomBar : public platform::CDialogImpl {
 public:
     CEditorCustomBar(T* frame, std::wstring title, WORD dialogId)
         : m_title(std::move(title)), m_dialogId(dialogId), m_frame(frame) {}
+    // Leaves the dialog window alone: every path that deletes a bar has closed it first.
+    ~CEditorCustomBar() override = default;
 
-    // Every event that reaches the frame. Opening, closing and the bar settings on the host's
-    // events arrive with the bar's lifecycle; until then no event changes the bar.
+    // Before the host is asked to dock the dialog; clearing proceed keeps the bar closed.
+    virtual void OnBeforeOpen(CustomBarOpenInfo* info, BOOL* proceed) {
+        static_cast<void>(info);
+        static_cast<void>(proceed);
+    }
+    virtual void OnAfterOpen(CustomBarOpenInfo* info) { static_cast<void>(info); }
+    virtual void OnBarNotify(CustomBarNotice* notice) { static_cast<void>(notice); }
+    // The host has closed this bar; the dialog still exists.
+    virtual void OnBarClosing(CustomBarNotice* notice) { static_cast<void>(notice); }
+    // TRUE when the message was consumed.
+    virtual BOOL PreTranslateMessage(MSG* message) {
+        if (message == nullptr || m_hWnd == nullptr || IsWindow(m_hWnd) == FALSE) {
+            return FALSE;
+        }
+        return IsDialogMessageW(m_hWnd, message);
+    }
+
+    // Every event that reaches the frame: the start-up decision, the window going away and the
+    // host's notices about this bar. Several steps may apply to one event.
     virtual void OnEvent(UINT event, LPARAM lParam) {
-        static_cast<void>(event);
-        static_cast<void>(lParam);
+        if ((event & HOST_EVENT_MAIN_CREATED) != 0 && BarSettingsEnabled.load() &&
+            !m_startupHandled) {
+            m_startupHandled = true;
+            LoadBarSettings();
+            if (m_openStartup) {
+                Open();
+            } else {
+                Close();
+            }
+        }
+        if ((event & HOST_EVENT_MAIN_CLOSING) != 0) {
+            Close();
+        }
+        auto* notice = reinterpret_cast<CustomBarNotice*>(lParam);
+        if ((event & HOST_EVENT_BAR_NOTICE) != 0 && IsNoticeForThisBar(notice)) {
+            OnBarNotify(notice);
+        }
+        if ((event & HOST_EVENT_BAR_CLOSED) != 0 && IsNoticeForThisBar(notice)) {
+            OnBarClosing(notice);
+            DestroyDialog();
+            // The host has removed the bar itself: no close message goes back.
+            m_barId = 0;
+            m_container = nullptr;
+            if (BarSettingsEnabled.load()) {
+                m_openStartup = (notice->flags & 1) != 0;
+                SaveBarSettings();
+            }
+        }
+    }
+
+    virtual void LoadBarSettings() {
+        using namespace settings_rules;
+        m_openStartup =
+            OpenStartupFromStored(m_frame->ReadSettingDword(m_openStartupName, DefaultOpenStartup));
+        m_position = PositionFromStored(m_frame->ReadSettingDword(m_positionName, DefaultPosition));
+    }
+
+    virtual void SaveBarSettings() {
+        m_frame->WriteSettingDword(m_openStartupName, m_openStartup ? 1 : 0);
+        m_frame->WriteSettingDword(m_positionName, static_cast<DWORD>(m_position));
+    }
+
+    // Creates the dialog, lets OnBeforeOpen agree, and asks the host to dock it. A refused or
+    // failed open leaves no dialog behind.
+    void Open() {
+        if (m_barId != 0 && IsWindow(m_hWnd) != FALSE) {
+            return;
+        }
+        m_barId = 0;
+        DestroyDialog();
+        if (this->Create(GetPluginModule(), m_dialogId, m_frame->m_hwndMain, 0) == nullptr) {
+            m_hWnd = nullptr;
+            return;
+        }
+        try {
+            CustomBarOpenInfo info{};
+            info.dialog = m_hWnd;
+            info.title = m_title.c_str();
+            info.side = m_position;
+            BOOL proceed = TRUE;
+            OnBeforeOpen(&info, &proceed);
+            if (proceed != FALSE && IsWindow(m_hWnd) != FALSE) {
+                const auto id =
+                    static_cast<UINT>(SendMessageW(m_frame->m_hwndMain, HOSTMSG_OPEN_CUSTOM_BAR, 0,
+                                                   reinterpret_cast<LPARAM>(&info)));
+                if (id != 0) {
+                    m_barId = id;
+                    m_container = info.container;
+                    ShowWindow(m_hWnd, SW_SHOW);
+                    OnAfterOpen(&info);
+                }
+            }
+        } catch (...) {
+            if (m_barId == 0) {
+                DestroyDialog();
+                m_container = nullptr;
+            }
+            throw;
+        }
+        if (m_barId == 0) {
+            DestroyDialog();
+            m_container = nullptr;
+        }
+    }
+
+    // Tells the host (when the bar has an id) and destroys the dialog. Runs on the thread of the
+    // frame's main window, which owns the dialog.
+    void Close() {
+        if (m_barId != 0) {
+            SendMessageW(m_frame->m_hwndMain, HOSTMSG_CLOSE_CUSTOM_BAR, m_barId, 0);
+        }
+        DestroyDialog();
+        m_barId = 0;
+        m_container = nullptr;
     }
 
     // Open: the host gave an id and a container, and the dialog is still a window.
@@ -41,6 +157,21 @@ public:
     T* m_frame;
     HWND m_container = nullptr;
     UINT m_barId = 0; // 0 while closed
+
+protected:
+    // A closed bar has no id, so no notice is its own, not even one carrying 0.
+    bool IsNoticeForThisBar(const CustomBarNotice* notice) const {
+        return notice != nullptr && m_barId != 0 && notice->barId == m_barId;
+    }
+
+    void DestroyDialog() {
+        if (m_hWnd != nullptr) {
+            if (IsWindow(m_hWnd) != FALSE) {
+                this->DestroyWindow();
+            }
+            m_hWnd = nullptr;
+        }
+    }
 };
 
 } // namespace glyphwell

@@ -1,15 +1,33 @@
-// The custom bar of Glyphwell: the general bar with the variant list.
+// The custom bar of Glyphwell: the general bar with the variant list. Before opening it checks the
+// requirements and loads the sequence file; once open it hooks its window's thread, refreshes the
+// list on the host's events, and turns the user's checks and keys into edits and host commands.
 #pragma once
 
+#include "custombar/BarDialogParts.h"
 #include "custombar/EditorCustomBar.h"
+#include "custombar/MainWindowHook.h"
+#include "database/IvdInfoRecordsError.h"
+#include "database/IvdSequenceTable.h"
+#include "database/SequenceText.h"
+#include "platform/ScopeGuards.h"
+#include "plugin/ResourceString.h"
+#include "resources/ResourceIds.h"
+#include "variants/VariantBarOperations.h"
 
 #include <windows.h>
+#include <commctrl.h>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <utility>
 
 namespace glyphwell {
+
+// Host events after which the list is rebuilt with the coverage prepared first, and those after
+// which a refresh without force follows. 0x10000 is in both: the forced one runs first.
+inline constexpr UINT BarForcedRefreshEvents = 0x100 | 0x8000 | 0x10000 | 0x40000;
+inline constexpr UINT BarRefreshEvents = 0x10 | 0x20 | 0x200 | 0x10000;
 
 template <class T>
 class CMyEditorCustomBar : public CEditorCustomBar<T> {
@@ -17,20 +35,277 @@ public:
     CMyEditorCustomBar(T* frame, std::wstring title, WORD dialogId)
         : CEditorCustomBar<T>(frame, std::move(title), dialogId) {}
 
-    // The dialog's message map arrives with the bar dialog; until then every message gets the
-    // default dialog handling.
-    BOOL ProcessWindowMessage(HWND, UINT, WPARAM, LPARAM, LRESULT&, DWORD) override {
-        return FALSE;
+    // The message map of dialog 124; everything else gets the default dialog handling.
+    BOOL ProcessWindowMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam,
+                              LRESULT& result, DWORD mapId) override {
+        static_cast<void>(hwnd);
+        static_cast<void>(mapId);
+        result = 0;
+        switch (message) {
+        case WM_INITDIALOG:
+            result = OnInitDialog();
+            return TRUE;
+        case WM_SIZE:
+            LayoutVariantList(this->m_hWnd, m_hwndList, static_cast<short>(LOWORD(lParam)),
+                              static_cast<short>(HIWORD(lParam)));
+            return TRUE;
+        case WM_CONTEXTMENU:
+            OnListContextMenu(
+                POINT{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))});
+            return TRUE;
+        case WM_NOTIFY:
+            return wParam == IDC_VARIANT_LIST && lParam != 0
+                       ? OnListNotify(*reinterpret_cast<NMHDR*>(lParam))
+                       : FALSE;
+        default:
+            return FALSE;
+        }
     }
 
-    // The base's logic; the list refresh triggers arrive with the variant list.
+    // The base's logic, then the refresh triggers.
     void OnEvent(UINT event, LPARAM lParam) override {
         CEditorCustomBar<T>::OnEvent(event, lParam);
+        if ((event & BarForcedRefreshEvents) != 0) {
+            PrepareFontCoverage();
+            RefreshVariantList(true);
+        }
+        if ((event & BarRefreshEvents) != 0) {
+            RefreshVariantList(false);
+        }
+    }
+
+    // Requirements, the sequence file when no table is loaded yet, and a first list, filled
+    // before the host shows the bar.
+    void OnBeforeOpen(CustomBarOpenInfo* info, BOOL* proceed) override {
+        static_cast<void>(info);
+        if (!this->m_frame->CheckRequirements()) {
+            *proceed = FALSE;
+            return;
+        }
+        std::optional<WideString> loadError;
+        {
+            // Lock order: SettingsLock shared, then the table's lock exclusively; both are
+            // released before the warning box, whose modal loop may run anything.
+            SharedLockGuard settingsGuard(SettingsLock);
+            IvdSequenceTable& table = ProcessSequenceTable();
+            ExclusiveLockGuard tableGuard(table.Lock());
+            if (!table.IsLoaded()) {
+                try {
+                    table.Load(PluginSettings.SequencesFilePath);
+                } catch (const IvdInfoRecordsError& error) {
+                    loadError = error.MessageText();
+                }
+            }
+        }
+        if (loadError) {
+            *proceed = FALSE;
+            std::wstring caption;
+            static_cast<void>(LoadResourceString(GetPluginModule(), IDS_DISPLAY_NAME, caption));
+            MessageBoxW(this->m_frame->m_hwndMain, loadError->c_str(), caption.c_str(),
+                        MB_ICONWARNING);
+            return;
+        }
+        PrepareFontCoverage();
+        RefreshVariantList(true);
+    }
+
+    void OnAfterOpen(CustomBarOpenInfo* info) override {
+        static_cast<void>(info);
+        InstallMainWindowHook(*this->m_frame);
+    }
+
+    void OnBarClosing(CustomBarNotice* notice) override {
+        static_cast<void>(notice);
+        ReleaseMainWindowHook(*this->m_frame);
+    }
+
+    // Enter checks the selected item, Escape and two of the host's accelerators go to the host;
+    // then the dialog's own keyboard navigation.
+    BOOL PreTranslateMessage(MSG* message) override {
+        if (message == nullptr) {
+            return FALSE;
+        }
+        HWND list = m_hwndList;
+        if (list != nullptr && GetFocus() == list && IsChild(this->m_hWnd, list) != FALSE &&
+            message->message == WM_KEYDOWN) {
+            const bool alt = GetKeyState(VK_MENU) < 0;
+            const bool control = GetKeyState(VK_CONTROL) < 0;
+            const bool shift = GetKeyState(VK_SHIFT) < 0;
+            switch (message->wParam) {
+            case VK_RETURN: {
+                const auto selected = static_cast<int>(
+                    SendMessageW(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED));
+                if (selected >= 0) {
+                    // The item-changed notice that follows writes the sequence.
+                    SetItemStateImage(list, selected, ListChecked);
+                }
+                return TRUE;
+            }
+            case VK_ESCAPE:
+                SendMessageW(this->m_frame->m_hwndMain, HOSTMSG_RUN_COMMAND, HostCommandEscape, 0);
+                return TRUE;
+            default: {
+                const UINT command =
+                    MatchHostAccelerator(this->m_hWnd, message->wParam, alt, control, shift);
+                if (command == HostCommandAcceleratorA || command == HostCommandAcceleratorB) {
+                    SendMessageW(this->m_frame->m_hwndMain, HOSTMSG_RUN_COMMAND, command, 0);
+                    return TRUE;
+                }
+                break;
+            }
+            }
+        }
+        if (this->m_hWnd == nullptr) {
+            return FALSE;
+        }
+        return IsDialogMessageW(this->m_hWnd, message);
+    }
+
+    // Moves the open bar to another side: the host docks it anew first, and only then is the old
+    // bar closed, so that the host's notice for the old id no longer matches this bar.
+    void SetPosition(int position) {
+        if (position == this->m_position || !this->IsOpen()) {
+            return;
+        }
+        RECT oldContainer{};
+        RECT dialog{};
+        if (GetClientRect(this->m_container, &oldContainer) == FALSE ||
+            GetWindowRect(this->m_hWnd, &dialog) == FALSE) {
+            return;
+        }
+        POINT topLeft{dialog.left, dialog.top};
+        POINT bottomRight{dialog.right, dialog.bottom};
+        if (ScreenToClient(this->m_container, &topLeft) == FALSE ||
+            ScreenToClient(this->m_container, &bottomRight) == FALSE) {
+            return;
+        }
+        dialog = RECT{topLeft.x, topLeft.y, bottomRight.x, bottomRight.y};
+        CustomBarOpenInfo info{};
+        info.dialog = this->m_hWnd;
+        info.title = this->m_title.c_str();
+        info.side = position;
+        const auto id =
+            static_cast<UINT>(SendMessageW(this->m_frame->m_hwndMain, HOSTMSG_OPEN_CUSTOM_BAR, 0,
+                                           reinterpret_cast<LPARAM>(&info)));
+        if (id == 0) {
+            return;
+        }
+        const UINT oldId = this->m_barId;
+        this->m_barId = id;
+        this->m_container = info.container;
+        this->m_position = position;
+        SendMessageW(this->m_frame->m_hwndMain, HOSTMSG_CLOSE_CUSTOM_BAR, oldId, 0);
+        RECT newContainer{};
+        if (GetClientRect(this->m_container, &newContainer) == FALSE) {
+            return;
+        }
+        const LONG width = (newContainer.right - newContainer.left) +
+                           (oldContainer.right - oldContainer.left) - dialog.left - dialog.right;
+        const LONG height = (newContainer.bottom - newContainer.top) +
+                            (oldContainer.bottom - oldContainer.top) - dialog.top - dialog.bottom;
+        SetWindowPos(this->m_hWnd, nullptr, dialog.left, dialog.top, width, height, SWP_NOZORDER);
+    }
+
+    // The variant list's operations over this bar's fields.
+    void RefreshVariantList(bool force) { variants::RefreshVariantList(Fields(), force); }
+    void PrepareFontCoverage() { variants::PrepareFontCoverage(Fields()); }
+    void InsertSequence(uint32_t base, uint32_t selector) {
+        variants::InsertSequence(Fields(), base, selector);
+    }
+
+    // The context menu at a screen point; choosing its item opens the properties.
+    void OnListContextMenu(POINT point) {
+        platform::ScopedMenu menu(
+            LoadMenuW(GetPluginModule(), MAKEINTRESOURCEW(IDR_BAR_CONTEXT_MENU)));
+        HMENU popup = menu.Get() != nullptr ? GetSubMenu(menu.Get(), 0) : nullptr;
+        if (popup == nullptr || IsMenu(popup) == FALSE) {
+            return;
+        }
+        point = PullOntoMonitor(point);
+        const auto command = static_cast<UINT>(TrackPopupMenu(
+            popup, TPM_RETURNCMD | TPM_RIGHTBUTTON, point.x, point.y, 0, m_hwndList, nullptr));
+        if (command == ID_BAR_PROPERTIES) {
+            this->m_frame->ShowProperties();
+        }
+        // The menu's scope guard destroys it together with its popup.
+    }
+
+    // The check boxes work as radio buttons: checking an item unchecks the others and writes its
+    // sequence; unchecking the checked item is undone.
+    void OnListItemChanged(const NMLISTVIEW& change) {
+        thread_local bool inHandler = false;
+        if (change.hdr.hwndFrom != m_hwndList || GetFocus() != m_hwndList || m_busy || inHandler) {
+            return;
+        }
+        struct Reentry {
+            bool& flag;
+            explicit Reentry(bool& f) : flag(f) { flag = true; }
+            ~Reentry() { flag = false; }
+            Reentry(const Reentry&) = delete;
+            Reentry& operator=(const Reentry&) = delete;
+        } reentry(inHandler);
+        const bool oldChecked = (change.uOldState & ListStateImageMask) == ListChecked;
+        const bool newChecked = (change.uNewState & ListStateImageMask) == ListChecked;
+        if (oldChecked && !newChecked) {
+            SetItemStateImage(m_hwndList, change.iItem, ListChecked);
+        } else if (!oldChecked && newChecked) {
+            const auto count = static_cast<int>(SendMessageW(m_hwndList, LVM_GETITEMCOUNT, 0, 0));
+            for (int i = 0; i < count; ++i) {
+                if (i != change.iItem) {
+                    m_busy = true;
+                    SetItemStateImage(m_hwndList, i, ListUnchecked);
+                    m_busy = false;
+                }
+            }
+            const std::optional<uint32_t> selector = ItemSelector(m_hwndList, change.iItem);
+            if (selector && !m_busy) {
+                InsertSequence(m_base, *selector);
+            }
+        }
     }
 
     HWND m_hwndList = nullptr; // list view 1029, set when the dialog initialises
     bool m_busy = false;       // a refresh or an insertion is changing the list or the document
     uint32_t m_base = 0;       // base code point that the list shows
+
+private:
+    variants::BarFields Fields() {
+        return variants::BarFields{this->m_frame->m_hwndMain, this->m_hWnd, m_hwndList, &m_busy,
+                                   &m_base};
+    }
+
+    LRESULT OnInitDialog() {
+        m_hwndList = GetDlgItem(this->m_hWnd, IDC_VARIANT_LIST);
+        PrepareVariantList(m_hwndList);
+        // FALSE: the system sets no default focus.
+        return FALSE;
+    }
+
+    BOOL OnListNotify(NMHDR& header) {
+        switch (header.code) {
+        case LVN_ITEMACTIVATE:
+            // Item -1 would address every item at once.
+            if (const auto& activate = reinterpret_cast<const NMITEMACTIVATE&>(header);
+                header.hwndFrom == m_hwndList && activate.iItem >= 0) {
+                SetItemStateImage(m_hwndList, activate.iItem, ListChecked);
+            }
+            return TRUE;
+        case LVN_ITEMCHANGED:
+            OnListItemChanged(reinterpret_cast<const NMLISTVIEW&>(header));
+            return TRUE;
+        case LVN_GETINFOTIPW:
+            if (header.hwndFrom == m_hwndList) {
+                auto& tip = reinterpret_cast<NMLVGETINFOTIPW&>(header);
+                if (const std::optional<uint32_t> selector = ItemSelector(m_hwndList, tip.iItem)) {
+                    CopyTruncated(FormatSequenceDescription(IvdSequenceKey{m_base, *selector}),
+                                  tip.pszText, tip.cchTextMax);
+                }
+            }
+            return TRUE;
+        default:
+            return FALSE;
+        }
+    }
 };
 
 } // namespace glyphwell

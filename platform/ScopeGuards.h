@@ -7,8 +7,10 @@
 #include <commctrl.h>
 #include <dwrite.h>
 #include <unknwn.h>
+#include <objbase.h>
 
 #include <atomic>
+#include <memory>
 #include <utility>
 
 namespace glyphwell::platform {
@@ -275,6 +277,25 @@ private:
     Interface* m_object = nullptr;
 };
 
+// A string that a COM call allocated with CoTaskMemAlloc, freed with CoTaskMemFree.
+class ScopedCoTaskMemString {
+public:
+    ScopedCoTaskMemString() noexcept = default;
+    ~ScopedCoTaskMemString() { CoTaskMemFree(m_text); }
+    ScopedCoTaskMemString(const ScopedCoTaskMemString&) = delete;
+    ScopedCoTaskMemString& operator=(const ScopedCoTaskMemString&) = delete;
+
+    const wchar_t* Get() const noexcept { return m_text; }
+    // For out-parameters: frees what is held and hands out the slot.
+    wchar_t** Put() noexcept {
+        CoTaskMemFree(std::exchange(m_text, nullptr));
+        return &m_text;
+    }
+
+private:
+    wchar_t* m_text = nullptr;
+};
+
 // Pauses the painting of one window for a scope: WM_SETREDRAW FALSE now, TRUE at scope exit.
 class ScopedWindowRedraw {
 public:
@@ -334,6 +355,50 @@ public:
 private:
     HWND m_window;
     SetRedraw m_setRedraw;
+};
+
+// The cell of a per-thread window hook: empty, or set with the handle that installing gave, which
+// is null when installing failed (a set cell is not installed again until it is released).
+// Releasing unhooks, wakes every window with WM_NULL so that threads drop the hook procedure's
+// module, and empties the calling thread's queue before the cell is freed. A WM_QUIT met there is
+// posted again, so that the thread's message loop still ends.
+class WindowsHookCell {
+public:
+    WindowsHookCell() noexcept = default;
+    ~WindowsHookCell() { Release(); }
+    WindowsHookCell(const WindowsHookCell&) = delete;
+    WindowsHookCell& operator=(const WindowsHookCell&) = delete;
+
+    [[nodiscard]] bool IsSet() const noexcept { return m_cell != nullptr; }
+    [[nodiscard]] HHOOK Handle() const noexcept { return m_cell ? *m_cell : nullptr; }
+
+    // A new cell holding hook; an older cell is released first.
+    void Set(HHOOK hook) {
+        auto cell = std::make_unique<HHOOK>(hook);
+        Release();
+        m_cell = std::move(cell);
+    }
+
+    void Release() noexcept {
+        std::unique_ptr<HHOOK> cell = std::move(m_cell);
+        if (!cell || *cell == nullptr) {
+            return;
+        }
+        UnhookWindowsHookEx(std::exchange(*cell, nullptr));
+        PostMessageW(HWND_BROADCAST, WM_NULL, 0, 0);
+        MSG message;
+        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+            if (message.message == WM_QUIT) {
+                PostQuitMessage(static_cast<int>(message.wParam));
+                break;
+            }
+            TranslateMessage(&message);
+            DispatchMessageW(&message);
+        }
+    }
+
+private:
+    std::unique_ptr<HHOOK> m_cell;
 };
 
 } // namespace glyphwell::platform

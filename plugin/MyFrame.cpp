@@ -5,6 +5,7 @@
 #include "plugin/PluginModule.h"
 #include "plugin/ResourceString.h"
 #include "plugin/SettingsStore.h"
+#include "properties/PropDialog.h"
 #include "resources/ResourceIds.h"
 
 #include <string>
@@ -36,9 +37,7 @@ static_assert(sizeof(OSVERSIONINFOEXW) == 284);
 
 CMyFrame::~CMyFrame() {
     m_bar.reset();
-    // Nothing installs the main-window hook yet, so the cell is empty here; unhooking and
-    // pumping arrive with the hook.
-    m_hook.reset();
+    ReleaseMainWindowHook(*this);
 }
 
 void CMyFrame::OnCommand(HWND view) {
@@ -47,7 +46,14 @@ void CMyFrame::OnCommand(HWND view) {
         ShowRequirementsError();
         return;
     }
-    // The toggle (Close when open, else Open) arrives with the bar's lifecycle.
+    if (!m_bar) {
+        return;
+    }
+    if (m_bar->IsOpen()) {
+        m_bar->Close();
+    } else {
+        m_bar->Open();
+    }
 }
 
 void CMyFrame::OnFrameEvent(UINT event, LPARAM lParam) {
@@ -97,8 +103,9 @@ LRESULT CMyFrame::ShowProperties() {
         ShowRequirementsError();
         return 1;
     }
-    // The modal properties dialog (template 125, owned by the active window) arrives with the
-    // properties dialog; its result is never used.
+    CPropDialog<CMyFrame> dialog(this, IDD_PROPERTIES);
+    // The dialog's result is not used: OK has applied everything by the time it returns.
+    static_cast<void>(dialog.DoModal(GetPluginModule(), IDD_PROPERTIES, GetActiveWindow()));
     return 1;
 }
 

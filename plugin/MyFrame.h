@@ -3,6 +3,7 @@
 #pragma once
 
 #include "custombar/MyEditorCustomBar.h"
+#include "platform/ScopeGuards.h"
 
 #include <windows.h>
 
@@ -52,7 +53,8 @@ public:
     // Asks the host to delete everything stored under the plug-in's subkey.
     void DeleteAllSettings() const;
 
-    std::unique_ptr<HHOOK> m_hook; // cell of the main-window hook; empty until a bar first opens
+    // Cell of the main-window hook: empty until a bar first opens; releasing it unhooks and pumps.
+    platform::WindowsHookCell m_hook;
     std::unique_ptr<CMyEditorCustomBar<CMyFrame>> m_bar;
 
 private:

@@ -48,7 +48,7 @@ LRESULT AnsiTextAnswer(UINT id, WPARAM bufferSize, LPARAM buffer) {
 }
 
 // The codes that need the frame of the view; 0 without one.
-LRESULT AnswerWithFrame(HWND view, UINT code) {
+LRESULT AnswerWithFrame(HWND view, UINT code, LPARAM lParam) {
     CMyFrame* frame = FindFrame(view);
     if (frame == nullptr) {
         return 0;
@@ -62,9 +62,11 @@ LRESULT AnswerWithFrame(HWND view, UINT code) {
     case PLUGIN_UNINSTALL:
         return frame->ConfirmUninstall(view) != FALSE ? 1 : 0;
     case PLUGIN_PRE_TRANSLATE_MESSAGE:
-        // The bar's keyboard pre-translation arrives with the bar dialog; until then no message
-        // is consumed.
-        return 0;
+        // The bar's keyboard handling, for a message the host is about to dispatch.
+        if (lParam == 0 || IsWindow(frame->m_hwndMain) == FALSE || !frame->m_bar) {
+            return 0;
+        }
+        return frame->m_bar->PreTranslateMessage(reinterpret_cast<MSG*>(lParam));
     default:
         return 0;
     }
@@ -110,7 +112,7 @@ LRESULT AnswerPlugInProc(HWND view, UINT code, WPARAM wParam, LPARAM lParam) {
     case PLUGIN_QUERY_CAPABILITY:
         return static_cast<LRESULT>(answer_rules::CapabilityAnswer(wParam));
     default:
-        return AnswerWithFrame(view, code);
+        return AnswerWithFrame(view, code, lParam);
     }
 }
 

@@ -18,6 +18,16 @@ const std::vector<std::wstring> SettingsReadOrder = {
     L"TargetMode",    L"IvsListArrange",    L"AscendingHasGlyph", L"FontImageSize",
     L"ImageFontMode", L"ImageFontFaceName", L"SequencesFilePath"};
 
+// Each window's bar reads its own two values when it handles its first creation event.
+const std::vector<std::wstring> BarReads = {L"OpenStartup", L"Position"};
+
+// The reads of a first frame: the settings load, then its bar's values.
+std::vector<std::wstring> FirstFrameReads() {
+    std::vector<std::wstring> reads = SettingsReadOrder;
+    reads.insert(reads.end(), BarReads.begin(), BarReads.end());
+    return reads;
+}
+
 using FrameLifecycleTest = PluginHostTest;
 
 // QueryStatus answers TRUE exactly when the window has a frame.
@@ -36,7 +46,7 @@ TEST_F(FrameLifecycleTest, CurrentHostGetsFramesOnlyFromCreationEvents) {
 
     HWND main = host.CreateMainWindow();
     EXPECT_TRUE(HasFrame(host, main));
-    EXPECT_EQ(ProfileReads(host.Messages(), L"Glyphwell"), SettingsReadOrder);
+    EXPECT_EQ(ProfileReads(host.Messages(), L"Glyphwell"), FirstFrameReads());
     for (const auto& entry : host.Messages()) {
         if (entry.message == ReadProfileMessage) {
             EXPECT_EQ(entry.target, main) << "read through the new window's frame";
@@ -49,7 +59,7 @@ TEST_F(FrameLifecycleTest, OldHostGetsAFrameForTheLoadingWindowAtOnce) {
     options.version = 4999;
     devhost::Host& host = StartHost(options);
     ASSERT_TRUE(LoadPlugin());
-    EXPECT_EQ(ProfileReads(host.Messages(), L"Glyphwell"), SettingsReadOrder);
+    EXPECT_EQ(ProfileReads(host.Messages(), L"Glyphwell"), FirstFrameReads());
     ASSERT_FALSE(host.Events().empty());
     HWND loadingMain = GetParent(host.Events().front().view);
     for (const auto& entry : host.Messages()) {
@@ -61,7 +71,7 @@ TEST_F(FrameLifecycleTest, OldHostGetsAFrameForTheLoadingWindowAtOnce) {
     host.ClearLog();
     HWND main = host.CreateMainWindow();
     EXPECT_TRUE(HasFrame(host, main));
-    EXPECT_TRUE(ProfileReads(host.Messages(), L"Glyphwell").empty()) << "loaded only once";
+    EXPECT_EQ(ProfileReads(host.Messages(), L"Glyphwell"), BarReads) << "loaded only once";
 }
 
 TEST_F(FrameLifecycleTest, LastWindowGoneAndNewOneLoadsTheSettingsAgain) {
@@ -71,7 +81,7 @@ TEST_F(FrameLifecycleTest, LastWindowGoneAndNewOneLoadsTheSettingsAgain) {
     host.DestroyMainWindow(first);
     host.ClearLog();
     host.CreateMainWindow();
-    EXPECT_EQ(ProfileReads(host.Messages(), L"Glyphwell"), SettingsReadOrder)
+    EXPECT_EQ(ProfileReads(host.Messages(), L"Glyphwell"), FirstFrameReads())
         << "an empty registry makes the next frame the first one again";
 }
 
@@ -81,18 +91,23 @@ TEST_F(FrameLifecycleTest, SettingsRecordsAskForTheRightTypesAndSizes) {
     host.CreateMainWindow();
     std::vector<std::wstring> details;
     for (const auto& entry : host.Messages()) {
-        if (entry.message == ReadProfileMessage) {
+        if (entry.message == ReadProfileMessage &&
+            entry.detail.find(L"key=7fffff30") != std::wstring::npos) {
             EXPECT_TRUE(entry.recordValid) << std::string(entry.detail.begin(), entry.detail.end());
             EXPECT_EQ(entry.wParam, 0u);
             details.push_back(entry.detail.substr(0, entry.detail.find(L" nothing stored yet")));
         }
     }
     const std::wstring prefix = L"read key=7fffff30 subkey=Glyphwell name=";
-    const std::vector<std::wstring> expected = {
-        prefix + L"TargetMode type=4 size=4",         prefix + L"IvsListArrange type=4 size=4",
-        prefix + L"AscendingHasGlyph type=4 size=4",  prefix + L"FontImageSize type=4 size=4",
-        prefix + L"ImageFontMode type=4 size=4",      prefix + L"ImageFontFaceName type=1 size=64",
-        prefix + L"SequencesFilePath type=1 size=520"};
+    const std::vector<std::wstring> expected = {prefix + L"TargetMode type=4 size=4",
+                                                prefix + L"IvsListArrange type=4 size=4",
+                                                prefix + L"AscendingHasGlyph type=4 size=4",
+                                                prefix + L"FontImageSize type=4 size=4",
+                                                prefix + L"ImageFontMode type=4 size=4",
+                                                prefix + L"ImageFontFaceName type=1 size=64",
+                                                prefix + L"SequencesFilePath type=1 size=520",
+                                                prefix + L"OpenStartup type=4 size=4",
+                                                prefix + L"Position type=4 size=4"};
     EXPECT_EQ(details, expected);
 }
 
@@ -100,7 +115,7 @@ TEST_F(FrameLifecycleTest, SubkeyIsTheFileNameUpToItsFirstDot) {
     devhost::Host& host = StartHost();
     ASSERT_TRUE(LoadPluginAs(L"My.Glyph.dll"));
     host.CreateMainWindow();
-    EXPECT_EQ(ProfileReads(host.Messages(), L"My"), SettingsReadOrder);
+    EXPECT_EQ(ProfileReads(host.Messages(), L"My"), FirstFrameReads());
     EXPECT_TRUE(ProfileReads(host.Messages(), L"Glyphwell").empty());
 }
 
@@ -109,7 +124,9 @@ TEST_F(FrameLifecycleTest, SecondWindowDoesNotReloadTheSettings) {
     ASSERT_TRUE(LoadPlugin());
     HWND first = host.CreateMainWindow();
     HWND second = host.CreateMainWindow();
-    EXPECT_EQ(ProfileReads(host.Messages(), L"Glyphwell"), SettingsReadOrder) << "one load";
+    std::vector<std::wstring> reads = FirstFrameReads();
+    reads.insert(reads.end(), BarReads.begin(), BarReads.end());
+    EXPECT_EQ(ProfileReads(host.Messages(), L"Glyphwell"), reads) << "one load";
     EXPECT_TRUE(HasFrame(host, first));
     EXPECT_TRUE(HasFrame(host, second));
 }
@@ -124,7 +141,9 @@ TEST_F(FrameLifecycleTest, WindowsOnTwoThreadsEachGetAFrameAndOneSettingsLoad) {
     ASSERT_NE(first, nullptr);
     ASSERT_NE(second, nullptr);
     EXPECT_NE(GetWindowThreadProcessId(first, nullptr), GetWindowThreadProcessId(second, nullptr));
-    EXPECT_EQ(ProfileReads(host.Messages(), L"Glyphwell"), SettingsReadOrder);
+    std::vector<std::wstring> reads = FirstFrameReads();
+    reads.insert(reads.end(), BarReads.begin(), BarReads.end());
+    EXPECT_EQ(ProfileReads(host.Messages(), L"Glyphwell"), reads);
     EXPECT_TRUE(HasFrame(host, first));
     EXPECT_TRUE(HasFrame(host, second));
     host.DestroyMainWindow(first);
@@ -142,7 +161,7 @@ TEST_F(FrameLifecycleTest, CreationEventWithOtherBitsTakesTheCreationPath) {
     host.SendEvent(main, 0x10000 | 0x10 | 0x200);
     EXPECT_TRUE(HasFrame(host, main));
     EXPECT_TRUE(HasFrame(host, keeper));
-    EXPECT_TRUE(ProfileReads(host.Messages(), L"Glyphwell").empty())
+    EXPECT_EQ(ProfileReads(host.Messages(), L"Glyphwell"), BarReads)
         << "another frame is registered, so no settings load";
 }
 
@@ -303,7 +322,7 @@ TEST_F(DirectPluginTest, ExportsCalledBackDuringTheFirstSettingsLoad) {
     Event(main, 0x10000);
     EXPECT_EQ(answer, 1) << "the frame is in the map while it loads the settings";
     EXPECT_TRUE(framed);
-    EXPECT_EQ(ProfileReads(m_host->Messages(), L"Glyphwell"), SettingsReadOrder);
+    EXPECT_EQ(ProfileReads(m_host->Messages(), L"Glyphwell"), FirstFrameReads());
 }
 
 // Exports before the load event: the DLL is loaded directly, without a host.

@@ -51,7 +51,7 @@ TEST(CreateFrameTest, NewFrameOwnsAClosedBarTitledWithTheDisplayName) {
     auto frame = CreateFrame();
     ASSERT_NE(frame, nullptr);
     EXPECT_EQ(frame->m_hwndMain, nullptr);
-    EXPECT_FALSE(frame->m_hook);
+    EXPECT_FALSE(frame->m_hook.IsSet());
     ASSERT_TRUE(frame->m_bar);
     const auto& bar = *frame->m_bar;
     EXPECT_EQ(bar.m_frame, frame.get());

@@ -2,6 +2,7 @@
 // events from a minimal stand-in host: windows that answer the version question and count the
 // settings reads, whose values are all missing.
 #include "plugin/FrameMap.h"
+#include "plugin/HostMessages.h"
 #include "plugin/PluginModule.h"
 #include "plugin/SettingsStore.h"
 
@@ -26,7 +27,11 @@ LRESULT CALLBACK HostProcedure(HWND window, UINT message, WPARAM wParam, LPARAM 
     case 0x0828: // version
         return HostVersion;
     case 0x0856: // settings read: the value is missing
-        ++SettingsReads;
+        // Only the plug-in's own values; the image font's look-up reads the host's too.
+        if (lParam != 0 &&
+            reinterpret_cast<const ProfileReadInfo*>(lParam)->key == PLUGIN_SETTINGS_KEY) {
+            ++SettingsReads;
+        }
         return ERROR_FILE_NOT_FOUND;
     default:
         return DefWindowProcW(window, message, wParam, lParam);
@@ -140,7 +145,7 @@ TEST_F(FrameRegistryTest, FirstFrameLoadsTheDefaultsWhenNothingIsStored) {
     HostWindow main = NewWindow();
     DispatchHostEvent(loading.view, 0x400, 0);
     DispatchHostEvent(main.view, 0x10000, 0);
-    EXPECT_EQ(SettingsReads, 7);
+    EXPECT_EQ(SettingsReads, 7 + 2) << "the settings, then the bar's two values";
     SharedLockGuard guard(SettingsLock);
     EXPECT_EQ(PluginSettings.IvsListArrange, 1);
     EXPECT_TRUE(PluginSettings.AscendingHasGlyph);
@@ -167,7 +172,7 @@ TEST_F(FrameRegistryTest, OldHostRegistersTheLoadingWindow) {
     DispatchHostEvent(loading.view, 0x400, 0);
     EXPECT_NE(Mapped(loading.main), nullptr);
     EXPECT_EQ(Registered(), std::vector<HWND>{loading.main});
-    EXPECT_EQ(SettingsReads, 7);
+    EXPECT_EQ(SettingsReads, 7 + 2) << "the settings, then the bar's two values";
 }
 
 TEST_F(FrameRegistryTest, DuplicateCreationEventKeepsTheRegistryOnTheMappedFrame) {
@@ -193,7 +198,7 @@ TEST_F(FrameRegistryTest, EventsForAClosedWindowReachNoFrame) {
     DestroyWindow(main.view);
     DestroyWindow(main.main);
     frame->OnFrameEvent(0x400, 0);
-    EXPECT_EQ(SettingsReads, 7) << "no second load through a dead window";
+    EXPECT_EQ(SettingsReads, 7 + 2) << "no second load through a dead window";
 }
 
 TEST_F(FrameRegistryTest, FrameWhoseClosingFailsIsUnregisteredAndFreed) {

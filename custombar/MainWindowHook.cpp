@@ -1,0 +1,77 @@
+#include "custombar/MainWindowHook.h"
+
+#include "plugin/FrameMap.h"
+#include "plugin/HostMessages.h"
+#include "plugin/MyFrame.h"
+#include "plugin/PluginModule.h"
+
+namespace glyphwell {
+
+namespace {
+
+constexpr UINT FontEntryCommandFirst = 0x2200;     // 8704
+constexpr UINT FontEntryCommandLast = 0x2214;      // 8724
+constexpr UINT ConfigurationCommandFirst = 0x1280; // 4736
+constexpr UINT ConfigurationCommandLast = 0x12BF;  // 4799
+
+constexpr int ClassNameCapacity = 100;
+
+void RefreshAfterCommand(const CWPRETSTRUCT& sent) {
+    if (!IsWatchedHostCommand(sent.message, sent.wParam)) {
+        return;
+    }
+    HWND root = GetAncestor(sent.hwnd, GA_ROOT);
+    wchar_t className[ClassNameCapacity] = {};
+    if (root == nullptr || GetClassNameW(root, className, ClassNameCapacity) == 0 ||
+        lstrcmpW(className, L"EmEditorMainFrame3") != 0) {
+        return;
+    }
+    // Lock order: FrameRegistryLock shared; the refresh takes SettingsLock and the later locks.
+    SharedLockGuard registryGuard(FrameRegistryLock);
+    auto found = FrameRegistry.find(root);
+    if (found == FrameRegistry.end() || found->second == nullptr) {
+        return;
+    }
+    auto& bar = found->second->m_bar;
+    if (bar && bar->IsOpen()) {
+        bar->PrepareFontCoverage();
+        bar->RefreshVariantList(true);
+    }
+}
+
+} // namespace
+
+bool IsWatchedHostCommand(UINT message, WPARAM wParam) noexcept {
+    if (message != WM_COMMAND && message != HOSTMSG_RUN_COMMAND) {
+        return false;
+    }
+    const UINT id = LOWORD(wParam);
+    return (id >= FontEntryCommandFirst && id <= FontEntryCommandLast) ||
+           (id >= ConfigurationCommandFirst && id <= ConfigurationCommandLast);
+}
+
+void InstallMainWindowHook(CMyFrame& frame) {
+    const DWORD thread = GetWindowThreadProcessId(frame.m_hwndMain, nullptr);
+    if (thread == 0 || frame.m_hook.IsSet()) {
+        return;
+    }
+    frame.m_hook.Set(
+        SetWindowsHookExW(WH_CALLWNDPROCRET, MainWindowHookProc, GetPluginModule(), thread));
+}
+
+void ReleaseMainWindowHook(CMyFrame& frame) noexcept {
+    frame.m_hook.Release();
+}
+
+LRESULT CALLBACK MainWindowHookProc(int code, WPARAM wParam, LPARAM lParam) {
+    if (code >= 0 && lParam != 0) {
+        // A hook procedure is a wall: a failed refresh leaves the host's message untouched.
+        try {
+            RefreshAfterCommand(*reinterpret_cast<const CWPRETSTRUCT*>(lParam));
+        } catch (...) {
+        }
+    }
+    return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+} // namespace glyphwell

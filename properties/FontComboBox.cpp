@@ -1,0 +1,253 @@
+#include "properties/FontComboBox.h"
+
+#include "platform/ScopeGuards.h"
+#include "properties/WindowAnchor.h"
+#include "resources/ResourceIds.h"
+#include "variants/VariantBarOperations.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace glyphwell {
+
+namespace font_combo {
+
+namespace {
+
+// A device context's state, saved for a scope and restored on every way out.
+class ScopedSaveDC {
+public:
+    explicit ScopedSaveDC(HDC dc) noexcept : m_dc(dc), m_state(dc != nullptr ? SaveDC(dc) : 0) {}
+    ~ScopedSaveDC() {
+        if (m_state != 0) {
+            RestoreDC(m_dc, m_state);
+        }
+    }
+    ScopedSaveDC(const ScopedSaveDC&) = delete;
+    ScopedSaveDC& operator=(const ScopedSaveDC&) = delete;
+
+    bool Saved() const noexcept { return m_state != 0; }
+
+private:
+    HDC m_dc;
+    int m_state;
+};
+
+// Measures item's text in the font selected into dc and sets its width, extent and offset.
+void Measure(HDC dc, FontComboBoxItemData& item) {
+    ABCFLOAT firstAbc{};
+    item.textWidth = MeasureItemText(dc, item.text.c_str(), &item.textSize, &firstAbc);
+    const auto a = static_cast<int32_t>(firstAbc.abcfA);
+    item.textOffset = item.textWidth != -1 && a < 0 ? -a : 0;
+}
+
+// A fixed entry, drawn and measured in the combo box's own face.
+std::shared_ptr<FontComboBoxItemData> FixedEntry(const std::wstring& text,
+                                                 const LOGFONTW& dialogFont, LONG height) {
+    auto item = std::make_shared<FontComboBoxItemData>();
+    item->text = text;
+    item->entryKind = EntryKindFixed;
+    item->logFont.lfHeight = height;
+    item->logFont.lfCharSet = SHIFTJIS_CHARSET;
+    std::memcpy(item->logFont.lfFaceName, dialogFont.lfFaceName, sizeof(dialogFont.lfFaceName));
+    item->logFont.lfFaceName[LF_FACESIZE - 1] = L'\0';
+    return item;
+}
+
+std::vector<LOGFONTW> EnumerateJapaneseFonts(HDC dc) {
+    LOGFONTW query{};
+    query.lfCharSet = SHIFTJIS_CHARSET;
+    std::vector<LOGFONTW> fonts;
+    EnumFontFamiliesExW(dc, &query, reinterpret_cast<FONTENUMPROCW>(CollectFontProc),
+                        reinterpret_cast<LPARAM>(&fonts), 0);
+    return fonts;
+}
+
+void AddInstalledFonts(HWND comboBox, HDC dc, LONG height, FontItemList& items) {
+    std::vector<LOGFONTW> kept;
+    {
+        std::vector<LOGFONTW> enumerated = EnumerateJapaneseFonts(dc);
+        if (!variants::FilterIvsFonts(enumerated, kept)) {
+            return;
+        }
+    }
+    for (const LOGFONTW& font : kept) {
+        auto item = std::make_shared<FontComboBoxItemData>();
+        item->entryKind = EntryKindInstalled;
+        item->logFont = font;
+        item->logFont.lfWidth = 0;
+        item->logFont.lfHeight = height;
+        item->logFont.lfFaceName[LF_FACESIZE - 1] = L'\0';
+        item->text = item->logFont.lfFaceName;
+        {
+            platform::ScopedFont itemFont(CreateFontIndirectW(&item->logFont));
+            platform::ScopedSelectObject selected(dc, itemFont.Get());
+            Measure(dc, *item);
+        }
+        items.push_back(std::move(item));
+        SendMessageW(comboBox, CB_ADDSTRING, 0, 0);
+    }
+}
+
+void AddFixedEntries(HWND comboBox, HDC dc, LONG height, const FixedEntryTexts& texts,
+                     FontItemList& items) {
+    LOGFONTW dialogFont{};
+    const auto comboFont = reinterpret_cast<HFONT>(SendMessageW(comboBox, WM_GETFONT, 0, 0));
+    if (comboFont == nullptr || GetObjectW(comboFont, sizeof(dialogFont), &dialogFont) == 0) {
+        dialogFont = LOGFONTW{};
+    }
+    dialogFont.lfHeight = height;
+    platform::ScopedFont measuringFont(CreateFontIndirectW(&dialogFont));
+    platform::ScopedSelectObject selected(dc, measuringFont.Get());
+    const std::wstring* fixedTexts[] = {&texts.display, &texts.print};
+    for (size_t index = 0; index < 2; ++index) {
+        auto item = FixedEntry(*fixedTexts[index], dialogFont, height);
+        Measure(dc, *item);
+        SendMessageW(comboBox, CB_INSERTSTRING, index, 0);
+        items.insert(items.begin() + static_cast<std::ptrdiff_t>(index), std::move(item));
+    }
+}
+
+void SetHeightsAndWidth(HWND dialog, HWND comboBox, const FontItemList& items) {
+    int maxWidth = 0;
+    LONG maxHeight = 0;
+    for (const auto& item : items) {
+        maxWidth = std::max(maxWidth, item->textWidth);
+        maxHeight = std::max(maxHeight, item->textSize.cy);
+    }
+    const auto height = static_cast<LPARAM>(static_cast<WORD>(maxHeight));
+    const auto count = SendMessageW(comboBox, CB_GETCOUNT, 0, 0);
+    for (LRESULT index = 0; index < count; ++index) {
+        SendMessageW(comboBox, CB_SETITEMHEIGHT, static_cast<WPARAM>(index), height);
+    }
+    SendMessageW(comboBox, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), height);
+    RECT client{};
+    GetClientRect(comboBox, &client);
+    const int available = client.right - static_cast<int>(LOWORD(GetDialogBaseUnits())) -
+                          GetSystemMetrics(SM_CXVSCROLL);
+    WidenDialog(dialog, maxWidth - available);
+}
+
+} // namespace
+
+LONG FontHeight18(HDC dc) {
+    return -MulDiv(18, GetDeviceCaps(dc, LOGPIXELSY), 72);
+}
+
+void SortFontItems(FontItemList& items) {
+    std::sort(items.begin(), items.end(), [](const auto& left, const auto& right) {
+        if (left->entryKind != right->entryKind) {
+            return left->entryKind < right->entryKind;
+        }
+        return lstrcmpiW(left->logFont.lfFaceName, right->logFont.lfFaceName) < 0;
+    });
+}
+
+void WidenDialog(HWND dialog, int delta) {
+    if (delta <= 0) {
+        return;
+    }
+    CWindowAnchor root(dialog);
+    const std::pair<int, bool> children[] = {
+        {IDC_IMAGE_FONT, true}, {IDC_SEPARATOR, true}, {IDC_SEQUENCES_PATH, true},
+        {IDC_BROWSE, false},    {IDOK, false},         {IDCANCEL, false},
+    };
+    for (const auto& [id, stretches] : children) {
+        if (HWND child = GetDlgItem(dialog, id)) {
+            root.AddChild(child, stretches);
+        }
+    }
+    RECT rect{};
+    if (GetWindowRect(dialog, &rect) == FALSE) {
+        return;
+    }
+    MoveWindow(dialog, rect.left, rect.top, rect.right - rect.left + delta, rect.bottom - rect.top,
+               FALSE);
+    static_cast<void>(root.LayoutTree());
+}
+
+void BuildFontList(HWND dialog, HWND comboBox, const FixedEntryTexts& fixedTexts,
+                   FontItemList& items) {
+    items.clear();
+    platform::ScopedGetDC dc(comboBox);
+    ScopedSaveDC state(dc.Get());
+    if (dc.Get() != nullptr && state.Saved()) {
+        const LONG height = FontHeight18(dc.Get());
+        AddInstalledFonts(comboBox, dc.Get(), height, items);
+        SortFontItems(items);
+        AddFixedEntries(comboBox, dc.Get(), height, fixedTexts, items);
+    }
+    SetHeightsAndWidth(dialog, comboBox, items);
+}
+
+void DrawFontItem(const FontItemList& items, UINT controlId, const DRAWITEMSTRUCT& item) {
+    if (item.CtlType != ODT_COMBOBOX || controlId != IDC_IMAGE_FONT ||
+        item.itemID == static_cast<UINT>(-1) || item.itemID >= items.size()) {
+        return;
+    }
+    HDC dc = item.hDC;
+    ScopedSaveDC state(dc);
+    if (!state.Saved()) {
+        return;
+    }
+    const bool selected = (item.itemState & ODS_SELECTED) != 0;
+    platform::ScopedGdiObject<HBRUSH> brush(
+        CreateSolidBrush(selected ? GetSysColor(COLOR_HIGHLIGHT) : GetBkColor(dc)));
+    if (selected) {
+        SetTextColor(dc, GetSysColor(COLOR_HIGHLIGHTTEXT));
+    }
+    SetBkMode(dc, TRANSPARENT);
+    FillRect(dc, &item.rcItem, brush.Get());
+    const FontComboBoxItemData& entry = *items[item.itemID];
+    platform::ScopedFont font(CreateFontIndirectW(&entry.logFont));
+    platform::ScopedSelectObject selectedFont(dc, font.Get());
+    RECT textRect = item.rcItem;
+    textRect.left += static_cast<LONG>(LOWORD(GetDialogBaseUnits()) / 4u) + entry.textOffset;
+    DrawTextW(dc, entry.text.c_str(), -1, &textRect, DT_SINGLELINE | DT_VCENTER);
+    if ((item.itemState & ODS_FOCUS) != 0) {
+        DrawFocusRect(dc, &item.rcItem);
+    }
+}
+
+} // namespace font_combo
+
+int MeasureItemText(HDC dc, const wchar_t* text, SIZE* size, ABCFLOAT* firstAbc) {
+    if (text == nullptr || text[0] == L'\0') {
+        return -1;
+    }
+    const int length = lstrlenW(text);
+    SIZE extent{};
+    ABCFLOAT first{};
+    ABCFLOAT last{};
+    const UINT firstChar = static_cast<UINT>(text[0]);
+    const UINT lastChar = static_cast<UINT>(text[length - 1]);
+    if (GetTextExtentPoint32W(dc, text, length, &extent) == FALSE ||
+        GetCharABCWidthsFloatW(dc, firstChar, firstChar, &first) == FALSE ||
+        GetCharABCWidthsFloatW(dc, lastChar, lastChar, &last) == FALSE) {
+        return -1;
+    }
+    if (size != nullptr) {
+        *size = extent;
+    }
+    if (firstAbc != nullptr) {
+        *firstAbc = first;
+    }
+    const int a = static_cast<int>(first.abcfA);
+    const int c = static_cast<int>(last.abcfC);
+    return extent.cx - std::min(c, 0) - std::min(a, 0);
+}
+
+int CALLBACK CollectFontProc(const LOGFONTW* font, const TEXTMETRICW* metrics, DWORD fontType,
+                             LPARAM list) {
+    static_cast<void>(metrics);
+    static_cast<void>(fontType);
+    if (font == nullptr || list == 0) {
+        return 1;
+    }
+    if (font->lfCharSet == SHIFTJIS_CHARSET && font->lfFaceName[0] != L'@') {
+        reinterpret_cast<std::vector<LOGFONTW>*>(list)->push_back(*font);
+    }
+    return 1;
+}
+
+} // namespace glyphwell

@@ -1,0 +1,298 @@
+// The modal properties dialog (template 125): every setting of the plug-in, written to the host's
+// store on OK and applied at once to every open custom bar. T is the frame class.
+#pragma once
+
+#include "database/IvdInfoRecordsError.h"
+#include "database/IvdSequenceTable.h"
+#include "platform/DialogImpl.h"
+#include "plugin/FrameMap.h"
+#include "plugin/PluginModule.h"
+#include "plugin/ResourceString.h"
+#include "plugin/SettingsStore.h"
+#include "properties/DialogRules.h"
+#include "properties/FontComboBox.h"
+#include "properties/SequencesFileChooser.h"
+#include "resources/ResourceIds.h"
+
+#include <windows.h>
+#include <commctrl.h>
+
+#include <optional>
+#include <string>
+
+namespace glyphwell {
+
+template <class T>
+class CPropDialog : public platform::CDialogImpl {
+public:
+    explicit CPropDialog(T* frame, WORD dialogId = IDD_PROPERTIES)
+        : m_frame(frame), m_dialogId(dialogId) {}
+
+    BOOL ProcessWindowMessage(HWND, UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result,
+                              DWORD) override {
+        switch (message) {
+        case WM_INITDIALOG:
+            result = OnInitDialog();
+            return TRUE;
+        case WM_DRAWITEM:
+            DrawFontItem(static_cast<UINT>(wParam),
+                         *reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
+            result = TRUE;
+            return TRUE;
+        case WM_DESTROY:
+            OnDestroy();
+            result = 0;
+            return TRUE;
+        case WM_COMMAND:
+            return OnCommand(LOWORD(wParam), HIWORD(wParam), result);
+        default:
+            return FALSE;
+        }
+    }
+
+    LRESULT OnInitDialog() {
+        std::wstring caption;
+        static_cast<void>(LoadResourceString(GetPluginModule(), IDS_DISPLAY_NAME, caption));
+        caption += L"のプロパティ";
+        SetWindowTextW(m_hWnd, caption.c_str());
+
+        SharedLockGuard settingsGuard(SettingsLock);
+        HWND fontCombo = GetDlgItem(m_hWnd, IDC_IMAGE_FONT);
+        BuildFontList(fontCombo);
+        SendMessageW(fontCombo, CB_SETMINVISIBLE, 10, 0);
+
+        const int side = m_frame->m_bar ? m_frame->m_bar->m_position : -1;
+        FillCombo(IDC_BAR_POSITION, IDS_SIDE_LEFT, IDS_SIDE_BOTTOM, side);
+        FillCombo(IDC_TARGET_MODE, IDS_TARGET_AT_CARET, IDS_TARGET_SELECTED,
+                  PluginSettings.TargetMode);
+        FillCombo(IDC_LIST_ARRANGE, IDS_ARRANGE_FROM_LEFT, IDS_ARRANGE_FROM_TOP,
+                  PluginSettings.IvsListArrange);
+        SendMessageW(fontCombo, CB_SETCURSEL, static_cast<WPARAM>(FontSelection()), 0);
+
+        SendDlgItemMessageW(m_hWnd, IDC_ASCENDING_HAS_GLYPH, BM_SETCHECK,
+                            PluginSettings.AscendingHasGlyph ? BST_CHECKED : BST_UNCHECKED, 0);
+        SendDlgItemMessageW(m_hWnd, IDC_FONT_SIZE_SPIN, UDM_SETRANGE32,
+                            properties::MinFontSizeInEdit, properties::MaxFontSizeInEdit);
+        SetDlgItemInt(m_hWnd, IDC_FONT_SIZE, static_cast<UINT>(PluginSettings.FontImageSize),
+                      FALSE);
+        SendDlgItemMessageW(m_hWnd, IDC_FONT_SIZE, EM_LIMITTEXT, 3, 0);
+        SetDlgItemTextW(m_hWnd, IDC_SEQUENCES_PATH, PluginSettings.SequencesFilePath.c_str());
+        CenterOnOwner();
+        return TRUE;
+    }
+
+    void OnFontSizeKillFocus() {
+        BOOL translated = FALSE;
+        const UINT value = GetDlgItemInt(m_hWnd, IDC_FONT_SIZE, &translated, FALSE);
+        if (const auto corrected = properties::FontSizeOnLeavingEdit(translated != FALSE, value)) {
+            SetDlgItemInt(m_hWnd, IDC_FONT_SIZE, *corrected, FALSE);
+        }
+    }
+
+    void OnOK() {
+        // The side first, before SettingsLock: moving the bar sends host messages, and a host
+        // that calls back into a list refresh would block on the lock held here.
+        if (m_frame->m_bar) {
+            m_frame->m_bar->SetPosition(ComboSelection(IDC_BAR_POSITION));
+        }
+        std::wstring sequencesPath;
+        {
+            ExclusiveLockGuard settingsGuard(SettingsLock);
+            ReadControlsInto(PluginSettings);
+            WriteSettings(PluginSettings);
+            LoadPluginSettings(PluginSettings, *m_frame);
+            sequencesPath = PluginSettings.SequencesFilePath;
+        }
+        EndDialog(IDOK);
+        ApplyToOpenBars(sequencesPath);
+    }
+
+    void OnCancel() { EndDialog(IDCANCEL); }
+
+    void OnDestroy() { m_fontItems.clear(); }
+
+    void OnBrowse() { BrowseForSequencesFile(m_hWnd, IDC_SEQUENCES_PATH, GetPluginModule()); }
+
+    void BuildFontList(HWND comboBox) {
+        font_combo::FixedEntryTexts texts;
+        static_cast<void>(LoadResourceString(GetPluginModule(), IDS_FONT_DISPLAY, texts.display));
+        static_cast<void>(LoadResourceString(GetPluginModule(), IDS_FONT_PRINT, texts.print));
+        font_combo::BuildFontList(m_hWnd, comboBox, texts, m_fontItems);
+    }
+
+    void DrawFontItem(UINT controlId, const DRAWITEMSTRUCT& item) {
+        font_combo::DrawFontItem(m_fontItems, controlId, item);
+    }
+
+    T* m_frame;
+    WORD m_dialogId;
+    FontItemList m_fontItems;
+
+private:
+    BOOL OnCommand(WORD id, WORD code, LRESULT& result) {
+        result = 0;
+        switch (id) {
+        case IDOK:
+            OnOK();
+            return TRUE;
+        case IDCANCEL:
+            OnCancel();
+            return TRUE;
+        case IDC_FONT_SIZE:
+            if (code != EN_KILLFOCUS) {
+                return FALSE;
+            }
+            OnFontSizeKillFocus();
+            return TRUE;
+        case IDC_BROWSE:
+            OnBrowse();
+            return TRUE;
+        default:
+            return FALSE;
+        }
+    }
+
+    // Adds the strings firstId..lastId and selects the item at index selected.
+    void FillCombo(int controlId, UINT firstId, UINT lastId, int selected) {
+        HWND combo = GetDlgItem(m_hWnd, controlId);
+        for (UINT id = firstId; id <= lastId; ++id) {
+            std::wstring text;
+            static_cast<void>(LoadResourceString(GetPluginModule(), id, text));
+            SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str()));
+        }
+        SendMessageW(combo, CB_SETCURSEL, static_cast<WPARAM>(selected), 0);
+    }
+
+    int ComboSelection(int controlId) const {
+        return static_cast<int>(SendDlgItemMessageW(m_hWnd, controlId, CB_GETCURSEL, 0, 0));
+    }
+
+    // The image font item that the settings name: the fixed entries by mode, a named face by its
+    // text among the installed fonts, and the display font when the face is not listed.
+    size_t FontSelection() const {
+        if (PluginSettings.ImageFontMode == 0 || PluginSettings.ImageFontMode == 1) {
+            return static_cast<size_t>(PluginSettings.ImageFontMode);
+        }
+        for (size_t index = 2; index < m_fontItems.size(); ++index) {
+            if (lstrcmpW(m_fontItems[index]->text.c_str(),
+                         PluginSettings.ImageFontFaceName.c_str()) == 0) {
+                return index;
+            }
+        }
+        return 0;
+    }
+
+    void ReadControlsInto(PluginSettingsRecord& settings) const {
+        settings.TargetMode = ComboSelection(IDC_TARGET_MODE);
+        settings.IvsListArrange = ComboSelection(IDC_LIST_ARRANGE);
+        settings.AscendingHasGlyph =
+            SendDlgItemMessageW(m_hWnd, IDC_ASCENDING_HAS_GLYPH, BM_GETCHECK, 0, 0) != 0;
+        BOOL translated = FALSE;
+        const UINT size = GetDlgItemInt(m_hWnd, IDC_FONT_SIZE, &translated, FALSE);
+        // Not range-checked here: the reload brings it into range.
+        settings.FontImageSize = translated != FALSE
+                                     ? static_cast<int32_t>(size)
+                                     : static_cast<int32_t>(properties::MinFontSizeInEdit);
+        // Without a selection (the list could not be built) the image font stays as it was.
+        const int font = ComboSelection(IDC_IMAGE_FONT);
+        if (font == 0 || font == 1) {
+            settings.ImageFontMode = font;
+        } else if (font >= 2 && static_cast<size_t>(font) < m_fontItems.size()) {
+            settings.ImageFontMode = settings_rules::ImageFontModeNamedFace;
+            settings.ImageFontFaceName = m_fontItems[static_cast<size_t>(font)]->text;
+        }
+        wchar_t path[settings_rules::PathCapacity] = {};
+        GetDlgItemTextW(m_hWnd, IDC_SEQUENCES_PATH, path, static_cast<int>(std::size(path)));
+        settings.SequencesFilePath = path;
+    }
+
+    void WriteSettings(const PluginSettingsRecord& settings) const {
+        m_frame->WriteSettingDword(L"TargetMode", static_cast<DWORD>(settings.TargetMode));
+        m_frame->WriteSettingDword(L"IvsListArrange", static_cast<DWORD>(settings.IvsListArrange));
+        m_frame->WriteSettingDword(L"FontImageSize", static_cast<DWORD>(settings.FontImageSize));
+        m_frame->WriteSettingDword(L"AscendingHasGlyph", settings.AscendingHasGlyph ? 1 : 0);
+        m_frame->WriteSettingDword(L"ImageFontMode", static_cast<DWORD>(settings.ImageFontMode));
+        m_frame->WriteSettingString(L"ImageFontFaceName", settings.ImageFontFaceName.c_str());
+        m_frame->WriteSettingString(L"SequencesFilePath", settings.SequencesFilePath.c_str());
+    }
+
+    // Rereads the sequence file once when any bar is open, and rebuilds every open bar's list with
+    // its arrangement. A file that cannot be read is reported over this dialog, which EndDialog
+    // has hidden by now; no list is rebuilt then.
+    void ApplyToOpenBars(const std::wstring& sequencesPath) {
+        std::optional<std::wstring> loadError;
+        try {
+            SharedLockGuard registryGuard(FrameRegistryLock);
+            bool loaded = false;
+            for (const auto& [window, frame] : FrameRegistry) {
+                auto* bar = frame != nullptr ? frame->m_bar.get() : nullptr;
+                if (bar == nullptr || !bar->IsOpen()) {
+                    continue;
+                }
+                if (!loaded) {
+                    IvdSequenceTable& table = ProcessSequenceTable();
+                    ExclusiveLockGuard tableGuard(table.Lock());
+                    loaded = true;
+                    table.Load(sequencesPath);
+                }
+                if (IsWindow(bar->m_hWnd) != FALSE) {
+                    ApplyArrangement(bar->m_hwndList);
+                }
+                bar->PrepareFontCoverage();
+                bar->RefreshVariantList(true);
+            }
+        } catch (const IvdInfoRecordsError& error) {
+            loadError = error.MessageText();
+        }
+        if (loadError) {
+            std::wstring caption;
+            static_cast<void>(LoadResourceString(GetPluginModule(), IDS_DISPLAY_NAME, caption));
+            MessageBoxW(m_hWnd, loadError->c_str(), caption.c_str(), MB_ICONWARNING);
+        }
+    }
+
+    static void ApplyArrangement(HWND list) {
+        SharedLockGuard settingsGuard(SettingsLock);
+        const auto style = static_cast<DWORD>(GetWindowLongPtrW(list, GWL_STYLE));
+        if (PluginSettings.IvsListArrange == 0) {
+            SetWindowLongPtrW(list, GWL_STYLE, static_cast<LONG_PTR>(style | LVS_ALIGNLEFT));
+        } else if (PluginSettings.IvsListArrange == 1) {
+            SetWindowLongPtrW(list, GWL_STYLE,
+                              static_cast<LONG_PTR>(style & ~DWORD{LVS_ALIGNLEFT}));
+        }
+    }
+
+    // Centres the dialog on its owner as a centred non-child window is: on the owner's window
+    // rectangle when the owner is visible and not minimised, else on the work area of the nearest
+    // monitor, and kept inside that work area. Without monitor information it stays put.
+    void CenterOnOwner() {
+        HWND owner = GetWindow(m_hWnd, GW_OWNER);
+        HWND reference =
+            owner != nullptr && IsWindowVisible(owner) != FALSE && IsIconic(owner) == FALSE
+                ? owner
+                : nullptr;
+        HMONITOR monitor =
+            MonitorFromWindow(reference != nullptr ? reference : m_hWnd, MONITOR_DEFAULTTONEAREST);
+        MONITORINFO info{};
+        info.cbSize = sizeof(info);
+        if (monitor == nullptr || GetMonitorInfoW(monitor, &info) == FALSE) {
+            return;
+        }
+        RECT referenceRect = info.rcWork;
+        if (reference != nullptr && GetWindowRect(reference, &referenceRect) == FALSE) {
+            referenceRect = info.rcWork;
+        }
+        RECT dialogRect{};
+        if (GetWindowRect(m_hWnd, &dialogRect) == FALSE) {
+            return;
+        }
+        const properties::DialogOrigin origin = properties::CenteredOrigin(
+            {referenceRect.left, referenceRect.top, referenceRect.right, referenceRect.bottom},
+            {info.rcWork.left, info.rcWork.top, info.rcWork.right, info.rcWork.bottom},
+            dialogRect.right - dialogRect.left, dialogRect.bottom - dialogRect.top);
+        SetWindowPos(m_hWnd, nullptr, origin.x, origin.y, 0, 0,
+                     SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+};
+
+} // namespace glyphwell

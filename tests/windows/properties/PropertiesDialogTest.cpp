@@ -1,0 +1,229 @@
+// The properties dialog of the real Glyphwell.dll in the development host: what it shows, what OK
+// writes and reloads, and that Cancel writes nothing.
+#include "PropertiesDialogFixture.h"
+
+#include <string>
+#include <vector>
+
+namespace glyphwell::test {
+namespace {
+
+TEST_F(PropertiesDialogTest, OpensShowingTheStoredSettings) {
+    StartHost();
+    Store(L"TargetMode", 2);
+    Store(L"IvsListArrange", 0);
+    Store(L"AscendingHasGlyph", 0);
+    Store(L"FontImageSize", 48);
+    Store(L"ImageFontMode", 1);
+    Store(L"SequencesFilePath", L"C:\\data\\IVD_Sequences.txt");
+    ASSERT_TRUE(LoadPlugin());
+    m_main = m_host->CreateMainWindow();
+    ASSERT_NE(m_main, nullptr);
+
+    const DialogState state = OpenAndRead();
+    EXPECT_EQ(state.caption, PropertiesCaption);
+    EXPECT_EQ(state.sides, (std::vector<std::wstring>{L"左", L"上", L"右", L"下"}));
+    EXPECT_EQ(state.targets,
+              (std::vector<std::wstring>{L"カーソルにある文字", L"カーソルの直前にある文字",
+                                         L"選択している文字"}));
+    EXPECT_EQ(state.arrangements,
+              (std::vector<std::wstring>{L"左端から順に並べる", L"上端から順に並べる"}));
+    EXPECT_EQ(state.side, 2) << "the bar's side, right unless stored otherwise";
+    EXPECT_EQ(state.target, 2);
+    EXPECT_EQ(state.arrange, 0);
+    EXPECT_GE(state.fontCount, 2);
+    EXPECT_EQ(state.font, 1);
+    EXPECT_FALSE(state.checked);
+    EXPECT_EQ(state.size, L"48");
+    EXPECT_EQ(state.rangeLow, 24);
+    EXPECT_EQ(state.rangeHigh, 200);
+    EXPECT_EQ(state.sizeLimit, 3);
+    EXPECT_EQ(state.path, L"C:\\data\\IVD_Sequences.txt");
+}
+
+TEST_F(PropertiesDialogTest, IsCentredOnTheWindowThatOwnsIt) {
+    Start();
+    RECT ownerRect{};
+    GetWindowRect(m_main, &ownerRect);
+    const DialogState state = OpenAndRead();
+    ASSERT_EQ(state.owner, m_main) << "the active window owns the dialog";
+    const LONG width = state.window.right - state.window.left;
+    const LONG height = state.window.bottom - state.window.top;
+    EXPECT_EQ(state.window.left, (ownerRect.left + ownerRect.right) / 2 - width / 2);
+    EXPECT_EQ(state.window.top, (ownerRect.top + ownerRect.bottom) / 2 - height / 2);
+}
+
+TEST_F(PropertiesDialogTest, OkWritesEverySettingInOrderThenReloads) {
+    Start();
+    const std::wstring path = PluginFolderFile(L"missing.txt");
+    RunDialog([&path](HWND dialog) {
+        Select(dialog, TargetCombo, 1);
+        Select(dialog, ArrangeCombo, 0);
+        SetChecked(dialog, false);
+        SetText(dialog, SizeEdit, L"150");
+        Select(dialog, FontCombo, 1);
+        SetText(dialog, PathEdit, path);
+        Press(dialog, IDOK);
+    });
+    const std::wstring write = L"write key=7fffff30 subkey=Glyphwell name=";
+    const std::wstring read = L"read key=7fffff30 subkey=Glyphwell name=";
+    const auto check = devhost::CheckMessages(
+        m_host->Messages(),
+        {
+            {WriteProfileMessage, 0, write + L"TargetMode type=4 size=4 value=1"},
+            {WriteProfileMessage, 0, write + L"IvsListArrange type=4 size=4 value=0"},
+            {WriteProfileMessage, 0, write + L"FontImageSize type=4 size=4 value=150"},
+            {WriteProfileMessage, 0, write + L"AscendingHasGlyph type=4 size=4 value=0"},
+            {WriteProfileMessage, 0, write + L"ImageFontMode type=4 size=4 value=1"},
+            {WriteProfileMessage, 0, write + L"ImageFontFaceName type=1 size=2 value=\"\""},
+            {WriteProfileMessage, 0, write + L"SequencesFilePath type=1"},
+            {ReadProfileMessage, 0, read + L"TargetMode"},
+            {ReadProfileMessage, 0, read + L"IvsListArrange"},
+            {ReadProfileMessage, 0, read + L"AscendingHasGlyph"},
+            {ReadProfileMessage, 0, read + L"FontImageSize"},
+            {ReadProfileMessage, 0, read + L"ImageFontMode"},
+            {ReadProfileMessage, 0, read + L"ImageFontFaceName"},
+            {ReadProfileMessage, 0, read + L"SequencesFilePath"},
+        },
+        devhost::SequenceMode::Contained);
+    EXPECT_TRUE(check.ok) << check.report;
+    EXPECT_EQ(CountMessages(m_host->Messages(), 0x0849), 0u) << "no bar is open, none moves";
+    EXPECT_EQ(StoredString(L"SequencesFilePath"), path);
+
+    // The reloaded settings are what the dialog shows next time.
+    const DialogState state = OpenAndRead();
+    EXPECT_EQ(state.target, 1);
+    EXPECT_EQ(state.arrange, 0);
+    EXPECT_FALSE(state.checked);
+    EXPECT_EQ(state.size, L"150");
+    EXPECT_EQ(state.font, 1);
+    EXPECT_EQ(state.path, path);
+}
+
+TEST_F(PropertiesDialogTest, OkWithNoBarOpenDoesNotReadTheSequenceFile) {
+    Start();
+    // A file that does not exist would show its warning if anything tried to load it.
+    const auto seen = RunDialog([this](HWND dialog) {
+        SetText(dialog, PathEdit, PluginFolderFile(L"no-such-file.txt"));
+        Press(dialog, IDOK);
+    });
+    ASSERT_EQ(seen.size(), 1u) << "only the dialog itself appeared";
+    EXPECT_EQ(seen[0].caption, PropertiesCaption);
+}
+
+TEST_F(PropertiesDialogTest, CancelWritesNothing) {
+    Start();
+    RunDialog([](HWND dialog) {
+        Select(dialog, TargetCombo, 2);
+        SetText(dialog, SizeEdit, L"100");
+        SetText(dialog, PathEdit, L"C:\\elsewhere.txt");
+        Select(dialog, FontCombo, 1);
+        Press(dialog, IDCANCEL);
+    });
+    EXPECT_EQ(CountMessages(m_host->Messages(), WriteProfileMessage), 0u);
+    EXPECT_FALSE(m_host->StoreSubkeyExists(PluginKey, Subkey));
+    const DialogState state = OpenAndRead();
+    EXPECT_EQ(state.target, 0);
+    EXPECT_EQ(state.size, L"32");
+    EXPECT_EQ(state.font, 0);
+}
+
+enum class Leave { Enter, Tab };
+
+struct SizeCase {
+    const wchar_t* typed;
+    Leave leave;
+    const wchar_t* shownAfterLeaving; // Tab only: what the edit shows before OK
+    DWORD stored;
+    const wchar_t* shownNextTime; // after the reload's clamp
+};
+
+TEST_F(PropertiesDialogTest, FontSizeIsWrittenAsTypedOrAsCorrectedOnLeavingTheEdit) {
+    Start();
+    const SizeCase cases[] = {
+        {L"5", Leave::Enter, nullptr, 5, L"24"},   {L"999", Leave::Enter, nullptr, 999, L"200"},
+        {L"", Leave::Enter, nullptr, 24, L"24"},   {L"5", Leave::Tab, L"24", 24, L"24"},
+        {L"999", Leave::Tab, L"200", 200, L"200"}, {L"", Leave::Tab, L"24", 24, L"24"},
+        {L"77", Leave::Tab, L"77", 77, L"77"},
+    };
+    for (const auto& c : cases) {
+        const std::string what = "typed \"" + devhost::Narrow(c.typed) + "\" left with " +
+                                 (c.leave == Leave::Enter ? "Enter" : "Tab");
+        std::wstring shown;
+        RunDialog([&c, &shown](HWND dialog) {
+            Focus(dialog, SizeEdit);
+            SetText(dialog, SizeEdit, c.typed);
+            if (c.leave == Leave::Enter) {
+                PostKey(dialog, SizeEdit, VK_RETURN);
+                return;
+            }
+            PostKey(dialog, SizeEdit, VK_TAB);
+            WaitForText(dialog, SizeEdit,
+                        [&c](const std::wstring& text) { return text == c.shownAfterLeaving; });
+            shown = ControlText(dialog, SizeEdit);
+            Press(dialog, IDOK);
+        });
+        if (c.shownAfterLeaving != nullptr) {
+            EXPECT_EQ(shown, c.shownAfterLeaving) << what;
+        }
+        EXPECT_EQ(StoredDword(L"FontImageSize"), c.stored) << what;
+        EXPECT_EQ(OpenAndRead().size, c.shownNextTime) << what;
+    }
+}
+
+TEST_F(PropertiesDialogTest, EmptyPathIsWrittenEmptyAndReloadsAsTheDefault) {
+    Start();
+    RunDialog([](HWND dialog) {
+        SetText(dialog, PathEdit, L"");
+        Press(dialog, IDOK);
+    });
+    EXPECT_EQ(StoredString(L"SequencesFilePath"), L"");
+    EXPECT_EQ(OpenAndRead().path, PluginFolderFile(L"IVD_Sequences.txt"));
+}
+
+TEST_F(PropertiesDialogTest, FaceNotInTheListSelectsTheDisplayFontAndOkSavesModeZero) {
+    StartHost();
+    Store(L"ImageFontMode", 2);
+    Store(L"ImageFontFaceName", L"存在しない書体");
+    ASSERT_TRUE(LoadPlugin());
+    m_main = m_host->CreateMainWindow();
+    int selected = -1;
+    RunDialog([&selected](HWND dialog) {
+        selected = Selection(dialog, FontCombo);
+        Press(dialog, IDOK);
+    });
+    EXPECT_EQ(selected, 0);
+    EXPECT_EQ(StoredDword(L"ImageFontMode"), 0u);
+    EXPECT_EQ(StoredString(L"ImageFontFaceName"), L"存在しない書体");
+}
+
+TEST_F(PropertiesDialogTest, FixedEntriesChangeOnlyTheModeAndKeepTheFaceName) {
+    StartHost();
+    Store(L"ImageFontMode", 2);
+    Store(L"ImageFontFaceName", L"SomeFace");
+    ASSERT_TRUE(LoadPlugin());
+    m_main = m_host->CreateMainWindow();
+    for (const int chosen : {1, 0}) {
+        RunDialog([chosen](HWND dialog) {
+            Select(dialog, FontCombo, chosen);
+            Press(dialog, IDOK);
+        });
+        EXPECT_EQ(StoredDword(L"ImageFontMode"), static_cast<DWORD>(chosen));
+        EXPECT_EQ(StoredString(L"ImageFontFaceName"), L"SomeFace") << "entry " << chosen;
+        EXPECT_EQ(OpenAndRead().font, chosen);
+    }
+}
+
+TEST_F(PropertiesDialogTest, HostBelowTheRequiredVersionShowsTheRequirementsInstead) {
+    devhost::HostOptions options;
+    options.version = 10999;
+    Start(options);
+    const auto seen = RunDialog([](HWND dialog) { Press(dialog, IDCANCEL); });
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].caption, DisplayNameCaption);
+    EXPECT_EQ(seen[0].text, L"Windows 7 以上、EmEditor Version 11 以上が必要です。");
+    EXPECT_EQ(seen[0].icon, static_cast<UINT>(MB_ICONERROR));
+}
+
+} // namespace
+} // namespace glyphwell::test
