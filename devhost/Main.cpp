@@ -1,13 +1,17 @@
 // GlyphwellDevHost.exe: the development host as a program for people.
 //   GlyphwellDevHost.exe [--plugin X.dll] [--open FILE] [--open-bar] [--screenshot OUT.png]
-//                        [--log] [--threads] [--version N] [--store-root KEY] [FILE]
+//                        [--log] [--threads] [--version N] [--store-root KEY]
+//                        [--setting NAME=VALUE]... [FILE]
 #include "devhost/HostTestApi.h"
 #include "devhost/HostProtocol.h"
 #include "devhost/LogSequence.h"
 
 #include <shellapi.h>
 
+#include <cwctype>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -41,8 +45,29 @@ struct Arguments {
     std::wstring screenshot;
     bool openBar = false;
     bool log = false;
+    // Stored under the plug-in's subkey before it loads: all digits as a DWORD, else as text.
+    std::vector<std::pair<std::wstring, std::wstring>> settings;
     devhost::HostOptions options;
 };
+
+bool IsDecimal(const std::wstring& text) {
+    if (text.empty()) {
+        return false;
+    }
+    for (const wchar_t c : text) {
+        if (std::iswdigit(c) == 0) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The subkey that the plug-in stores under: its file name up to the first ".".
+std::wstring PluginSubkey(const std::wstring& dllPath) {
+    const size_t slash = dllPath.find_last_of(L"\\/");
+    std::wstring name = slash == std::wstring::npos ? dllPath : dllPath.substr(slash + 1);
+    return name.substr(0, name.find(L'.'));
+}
 
 bool Parse(int count, wchar_t** values, Arguments* arguments, std::wstring* error) {
     for (int i = 1; i < count; ++i) {
@@ -84,6 +109,17 @@ bool Parse(int count, wchar_t** values, Arguments* arguments, std::wstring* erro
             if (!next(&arguments->options.storeRoot)) {
                 return false;
             }
+        } else if (argument == L"--setting") {
+            std::wstring setting;
+            if (!next(&setting)) {
+                return false;
+            }
+            const size_t equals = setting.find(L'=');
+            if (equals == std::wstring::npos || equals == 0) {
+                *error = L"--setting needs NAME=VALUE, not " + setting;
+                return false;
+            }
+            arguments->settings.emplace_back(setting.substr(0, equals), setting.substr(equals + 1));
         } else if (argument.rfind(L"--", 0) == 0) {
             *error = L"unknown option " + argument;
             return false;
@@ -109,13 +145,23 @@ int Run(int count, wchar_t** values) {
     std::wstring error;
     if (!Parse(count, values, &arguments, &error)) {
         Report(L"GlyphwellDevHost: " + error);
-        Report(
-            L"usage: GlyphwellDevHost [--plugin X.dll] [--open FILE] [--open-bar] "
-            L"[--screenshot OUT.png] [--log] [--threads] [--version N] [--store-root KEY] [FILE]");
+        Report(L"usage: GlyphwellDevHost [--plugin X.dll] [--open FILE] [--open-bar] "
+               L"[--screenshot OUT.png] [--log] [--threads] [--version N] [--store-root KEY] "
+               L"[--setting NAME=VALUE]... [FILE]");
         return 2;
     }
     arguments.options.interactive = arguments.screenshot.empty();
     devhost::Host host(arguments.options);
+    for (const auto& [name, value] : arguments.settings) {
+        constexpr DWORD pluginKey = 0x7FFFFF30;
+        const std::wstring subkey = PluginSubkey(arguments.plugin);
+        if (IsDecimal(value)) {
+            host.StoreWriteDword(pluginKey, subkey, name,
+                                 static_cast<DWORD>(std::wcstoul(value.c_str(), nullptr, 10)));
+        } else {
+            host.StoreWriteString(pluginKey, subkey, name, value);
+        }
+    }
     if (!arguments.plugin.empty() && !host.LoadPlugin(arguments.plugin, &error)) {
         Report(L"GlyphwellDevHost: " + error);
         return 2;

@@ -26,14 +26,21 @@ fi
 echo "=== the plug-in in the development host"
 winpath() { local p; p=$(realpath -m "$1"); echo "Z:${p//\//\\}"; }
 prefix=build/windows/wineprefix
+# The panel opens on 葛, the first character of the sample, with IPAmj Mincho drawing the images
+# and the sequence file found next to the DLL. A store of its own keeps a person's settings apart.
+demo=(--store-root 'Software\GlyphwellDemo' --setting ImageFontMode=2
+      --setting ImageFontFaceName=IPAmjMincho --setting TargetMode=0)
+if [ -f "$sequences" ]; then
+    demo+=(--setting "SequencesFilePath=$(winpath "$bin/IVD_Sequences.txt")")
+fi
 if [ -n "${DISPLAY:-}" ]; then
     scripts/wine-session.sh start "$prefix" >/dev/null
     trap 'scripts/wine-session.sh stop "$prefix"' EXIT
     echo "Glyphwell is loaded in the development host's window; close it to finish."
-    scripts/wine-exec.sh "$prefix" "$bin/GlyphwellDevHost.exe" \
+    scripts/wine-exec.sh "$prefix" "$bin/GlyphwellDevHost.exe" "${demo[@]}" --open-bar \
         --plugin "$(winpath "$bin/Glyphwell.dll")" --open "$(winpath devhost/samples/sample.txt)"
 else
     shot=build/windows/glyphwell-demo.png
-    BUILD=build/windows scripts/screenshot.sh "$shot" devhost/samples/sample.txt -- --log
+    BUILD=build/windows scripts/screenshot.sh "$shot" devhost/samples/sample.txt -- "${demo[@]}" --log
     echo "no display: the host ran headless; its window is in $shot"
 fi
