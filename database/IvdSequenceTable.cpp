@@ -1,5 +1,6 @@
 #include "database/IvdSequenceTable.h"
 
+#include "database/IvdInfoRecordsError.h"
 #include "database/SequenceFileParser.h"
 
 #include <algorithm>
@@ -45,18 +46,45 @@ void IvdSequenceTable::FinishLoad(IvdSequenceRecordArray&& parsed) {
     m_loaded = true;
 }
 
-void IvdSequenceTable::Load(WideStringView path) {
+void IvdSequenceTable::ReleaseStorage() noexcept {
+    m_loaded = false;
+    m_records.clear();
+    m_records.shrink_to_fit();
+    m_collectionPool.clear();
+    m_collectionPool.shrink_to_fit();
+    m_sequenceIdPool.clear();
+    m_sequenceIdPool.shrink_to_fit();
+}
+
+template <class Parse>
+void IvdSequenceTable::LoadWith(WideStringView path, Parse parse) {
     BeginLoad();
-    IvdSequenceRecordArray parsed;
-    ParseSequenceFile(path, parsed, m_collectionPool, m_sequenceIdPool);
-    FinishLoad(std::move(parsed));
+    try {
+        IvdSequenceRecordArray parsed;
+        parse(parsed);
+        FinishLoad(std::move(parsed));
+    } catch (const IvdInfoRecordsError&) {
+        throw;
+    } catch (...) {
+        // A file too large for memory: what was read so far is given back, and the user sees
+        // the error of a file that could not be read, like every other load that fails. No
+        // other exception may leave a load, since its callers stand at the host's boundary.
+        ReleaseStorage();
+        throw IvdInfoRecordsError(IvdInfoRecordsError::kOpenFailed,
+                                  IvdInfoRecordsError::kOpenFailedText, path);
+    }
+}
+
+void IvdSequenceTable::Load(WideStringView path) {
+    LoadWith(path, [this, path](IvdSequenceRecordArray& parsed) {
+        ParseSequenceFile(path, parsed, m_collectionPool, m_sequenceIdPool);
+    });
 }
 
 void IvdSequenceTable::LoadFromBytes(std::string_view bytes, WideStringView path) {
-    BeginLoad();
-    IvdSequenceRecordArray parsed;
-    ParseSequenceBytes(bytes, path, parsed, m_collectionPool, m_sequenceIdPool);
-    FinishLoad(std::move(parsed));
+    LoadWith(path, [this, bytes, path](IvdSequenceRecordArray& parsed) {
+        ParseSequenceBytes(bytes, path, parsed, m_collectionPool, m_sequenceIdPool);
+    });
 }
 
 std::span<const IvdSequenceRecord> IvdSequenceTable::RecordSpan() const noexcept {

@@ -31,7 +31,8 @@ public:
     [[nodiscard]] ReaderWriterLock& Lock() const noexcept { return m_lock; }
 
     // Exclusive lock. Replaces the content with the sequence file at path; throws
-    // IvdInfoRecordsError, after which the table is empty and not loaded.
+    // IvdInfoRecordsError, after which the table is empty and not loaded, and nothing else: running
+    // out of memory is the error of a file that cannot be opened (kind 1).
     void Load(WideStringView path);
     // Exclusive lock. As Load, over the bytes of a file already in memory; path names it in errors.
     void LoadFromBytes(std::string_view bytes, WideStringView path);
@@ -60,6 +61,10 @@ public:
 
 private:
     void BeginLoad() noexcept;
+    // Empties the table and gives its storage back.
+    void ReleaseStorage() noexcept;
+    template <class Parse>
+    void LoadWith(WideStringView path, Parse parse);
     void FinishLoad(IvdSequenceRecordArray&& parsed);
     [[nodiscard]] std::span<const IvdSequenceRecord> RecordSpan() const noexcept;
 

@@ -1,8 +1,10 @@
 #include "database/SequenceText.h"
 
-#include <algorithm>
+#include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -30,6 +32,81 @@ void AppendWidened(WideString& text, std::string_view bytes) {
     }
 }
 
+// The pairs of one key, copied out of the table: every text in one buffer, each pair as two
+// lengths after the previous pair's texts.
+class CopiedPairs {
+public:
+    void Copy(const IvdSequenceTable& table, std::span<const IvdSequenceRecord> records) {
+        std::size_t bytes = 0;
+        for (const IvdSequenceRecord& record : records) {
+            bytes += table.CollectionName(record).size() + table.SequenceId(record).size();
+        }
+        m_texts.reserve(bytes);
+        m_pairs.reserve(records.size());
+        for (const IvdSequenceRecord& record : records) {
+            const std::string_view collection = table.CollectionName(record);
+            const std::string_view sequenceId = table.SequenceId(record);
+            m_pairs.push_back({m_texts.size(), collection.size(), sequenceId.size()});
+            m_texts += collection;
+            m_texts += sequenceId;
+        }
+    }
+
+    [[nodiscard]] std::size_t Count() const noexcept { return m_pairs.size(); }
+    [[nodiscard]] std::size_t TextBytes() const noexcept { return m_texts.size(); }
+    [[nodiscard]] std::string_view Collection(std::size_t index) const noexcept {
+        const Pair& pair = m_pairs[index];
+        return std::string_view(m_texts).substr(pair.offset, pair.collectionLength);
+    }
+    [[nodiscard]] std::string_view SequenceId(std::size_t index) const noexcept {
+        const Pair& pair = m_pairs[index];
+        return std::string_view(m_texts).substr(pair.offset + pair.collectionLength,
+                                                pair.sequenceIdLength);
+    }
+    [[nodiscard]] bool Equal(std::size_t left, std::size_t right) const noexcept {
+        return Collection(left) == Collection(right) && SequenceId(left) == SequenceId(right);
+    }
+    [[nodiscard]] std::size_t Hash(std::size_t index) const noexcept {
+        const std::size_t first = std::hash<std::string_view>{}(Collection(index));
+        const std::size_t second = std::hash<std::string_view>{}(SequenceId(index));
+        return first ^ (second + 0x9E3779B97F4A7C15ULL + (first << 6) + (first >> 2));
+    }
+
+private:
+    struct Pair {
+        std::size_t offset;
+        std::size_t collectionLength;
+        std::size_t sequenceIdLength;
+    };
+    std::string m_texts;
+    std::vector<Pair> m_pairs;
+};
+
+// Marks each pair that an equal pair before it repeats: one look-up per pair in an open
+// addressing table at most half full, so the work grows linearly with the pairs.
+std::vector<bool> RepeatedPairs(const CopiedPairs& pairs) {
+    const std::size_t count = pairs.Count();
+    std::vector<bool> repeated(count, false);
+    std::size_t slots = 1;
+    while (slots < 2 * count) {
+        slots *= 2;
+    }
+    constexpr std::size_t kEmpty = static_cast<std::size_t>(-1);
+    std::vector<std::size_t> table(slots, kEmpty);
+    for (std::size_t index = 0; index < count; ++index) {
+        std::size_t slot = pairs.Hash(index) & (slots - 1);
+        while (table[slot] != kEmpty && !pairs.Equal(table[slot], index)) {
+            slot = (slot + 1) & (slots - 1);
+        }
+        if (table[slot] == kEmpty) {
+            table[slot] = index;
+        } else {
+            repeated[index] = true;
+        }
+    }
+    return repeated;
+}
+
 } // namespace
 
 WideString FormatSequenceLabel(IvdSequenceKey key) {
@@ -45,24 +122,24 @@ WideString FormatSequenceLabel(IvdSequenceKey key) {
 WideString FormatSequenceDescription(IvdSequenceKey key, const IvdSequenceTable& table) {
     WideString description = GLYPHWELL_WIDE("Unicode: ") + FormatSequenceLabel(key);
 
-    // Copied under the lock, joined after it is released.
-    std::vector<std::pair<std::string, std::string>> pairs;
+    // Only the copy happens under the lock, so that a key of many records keeps the other
+    // windows' refreshes waiting no longer than a copy takes.
+    CopiedPairs pairs;
     {
         const SharedLockGuard guard(table.Lock());
-        for (const IvdSequenceRecord& record : table.RecordsOfSequence(key)) {
-            std::pair<std::string, std::string> pair(table.CollectionName(record),
-                                                     table.SequenceId(record));
-            // First seen wins; the pairs of one key are few.
-            if (std::find(pairs.begin(), pairs.end(), pair) == pairs.end()) {
-                pairs.push_back(std::move(pair));
-            }
-        }
+        pairs.Copy(table, table.RecordsOfSequence(key));
     }
-    for (const auto& [collection, sequenceId] : pairs) {
+    const std::vector<bool> repeated = RepeatedPairs(pairs);
+    // "\n" and ": " around each pair's texts.
+    description.reserve(description.size() + pairs.TextBytes() + 3 * pairs.Count());
+    for (std::size_t index = 0; index < pairs.Count(); ++index) {
+        if (repeated[index]) {
+            continue; // first seen wins
+        }
         description += GLYPHWELL_WIDE('\n');
-        AppendWidened(description, collection);
+        AppendWidened(description, pairs.Collection(index));
         description += GLYPHWELL_WIDE(": ");
-        AppendWidened(description, sequenceId);
+        AppendWidened(description, pairs.SequenceId(index));
     }
     return description;
 }

@@ -29,6 +29,12 @@ CDialogImpl* ObjectOf(HWND hwnd) {
     return reinterpret_cast<CDialogImpl*>(GetWindowLongPtrW(hwnd, DWLP_USER));
 }
 
+// The message that runs RunOnWindowThread's task on the window's thread; registered, so that no
+// dialog's own message can mean it.
+UINT WindowThreadTaskMessage() {
+    return RegisterWindowMessageW(L"Glyphwell.RunOnWindowThread");
+}
+
 } // namespace
 
 CDialogImpl::~CDialogImpl() {
@@ -72,6 +78,32 @@ BOOL CDialogImpl::EndDialog(int result) {
     return m_hWnd != nullptr && ::EndDialog(m_hWnd, result);
 }
 
+bool CDialogImpl::RunOnWindowThread(const std::function<void()>& task) {
+    HWND window = m_hWnd;
+    if (window == nullptr || IsWindow(window) == FALSE) {
+        return false;
+    }
+    if (GetWindowThreadProcessId(window, nullptr) == GetCurrentThreadId()) {
+        task();
+        return true;
+    }
+    const UINT message = WindowThreadTaskMessage();
+    if (message == 0) {
+        return false;
+    }
+    bool ran = false;
+    const std::function<void()> marked = [&ran, &task] {
+        ran = true;
+        task();
+    };
+    m_windowThreadTask = &marked;
+    SendMessageW(window, message, 0, 0);
+    if (!ran) {
+        m_windowThreadTask = nullptr; // not run, so this object still lives
+    }
+    return ran;
+}
+
 INT_PTR CALLBACK CDialogImpl::StartDialogProc(HWND hwnd, UINT message, WPARAM wParam,
                                               LPARAM lParam) {
     CDialogImpl* self = nullptr;
@@ -86,6 +118,18 @@ INT_PTR CALLBACK CDialogImpl::StartDialogProc(HWND hwnd, UINT message, WPARAM wP
     // Messages before WM_INITDIALOG (WM_SETFONT) get the default handling.
     if (self == nullptr) {
         return FALSE;
+    }
+    if (message >= 0xC000 && message == WindowThreadTaskMessage()) {
+        const std::function<void()>* task = self->m_windowThreadTask;
+        self->m_windowThreadTask = nullptr;
+        if (task != nullptr) {
+            // The task may free the object: it is not touched again.
+            try {
+                (*task)();
+            } catch (...) {
+            }
+        }
+        return TRUE;
     }
     return self->Dispatch(hwnd, message, wParam, lParam);
 }

@@ -5,6 +5,8 @@
 
 #include <windows.h>
 
+#include <functional>
+
 namespace glyphwell::platform {
 
 class CDialogImpl {
@@ -37,6 +39,13 @@ public:
     BOOL DestroyWindow();
     BOOL EndDialog(int result);
 
+    // Runs task on the thread that owns the dialog window and returns once it has run: at once
+    // when that is this thread, else through a message that the window's own procedure handles
+    // (a window can be destroyed only by its own thread). False, with the task not run, when
+    // there is no window to run it through. The task may free this object; nothing of it is used
+    // after the task has run.
+    bool RunOnWindowThread(const std::function<void()>& task);
+
     // The message crackers' flag: a handler clears it to pass its message on to the default
     // handling.
     BOOL IsMsgHandled() const { return m_handled; }
@@ -52,6 +61,9 @@ private:
 
     BOOL m_handled = TRUE;
     LPARAM m_initParam = 0;
+    // The task that RunOnWindowThread hands to the window's thread while it waits; the message
+    // carries nothing, so a message from elsewhere finds no task to run.
+    const std::function<void()>* m_windowThreadTask = nullptr;
 };
 
 } // namespace glyphwell::platform

@@ -21,16 +21,10 @@ namespace {
 // Hosts older than this send no creation event for the window that loads the plug-in.
 constexpr UINT HostVersionWithCreationEvents = 5000;
 
-// A frame is destroyed bar first, then hook, then itself (the frame's destructor keeps that
-// order).
-void DestroyFrame(std::unique_ptr<CMyFrame> frame) {
-    frame.reset();
-}
-
 // Removes the frame's registry entry if it is still there, for a route that failed before
 // unregistering it.
 void Unregister(const CMyFrame& frame) {
-    // Lock order: FrameMapLock is held by the caller; FrameRegistryLock comes after it.
+    // Lock order: FrameRegistryLock only (FrameMapLock, if the caller holds it, comes before).
     ExclusiveLockGuard registryGuard(FrameRegistryLock);
     auto found = FrameRegistry.find(frame.m_hwndMain);
     if (found != FrameRegistry.end() && found->second == &frame) {
@@ -49,6 +43,11 @@ void RouteClosingEvent(CMyFrame& frame, UINT event, LPARAM lParam) {
 }
 
 void CreateFrameFor(HWND main, UINT event, LPARAM lParam) {
+    // A view without a parent, or a bad one, names no main window. A frame for it would take the
+    // first-frame notice, which it cannot act on, and the settings would stay unloaded.
+    if (IsWindow(main) == FALSE) {
+        return;
+    }
     // Lock order: FrameMapLock is the first lock; RouteFrameEvent takes the later ones.
     platform::CriticalSectionGuard mapGuard(FrameMapLock);
     if (!FrameMap) {
@@ -59,54 +58,89 @@ void CreateFrameFor(HWND main, UINT event, LPARAM lParam) {
     if (FrameMap->find(main) != FrameMap->end()) {
         return;
     }
-    std::unique_ptr<CMyFrame> created = CreateFrame();
-    created->m_hwndMain = main;
-    CMyFrame& frame = *created;
-    FrameMap->emplace(main, std::move(created));
-    RouteFrameEvent(frame, event, lParam);
+    std::shared_ptr<CMyFrame> frame = CreateFrame();
+    frame->m_hwndMain = main;
+    FrameMap->emplace(main, FrameMapEntry{frame, false});
+    // The hold outlives an unload that the route may call back into: the walk closes the frame,
+    // and it is freed here once the route has returned.
+    RouteFrameEvent(*frame, event, lParam);
 }
 
 void DestroyFrameOf(HWND main, UINT event, LPARAM lParam) {
-    std::unique_ptr<CMyFrame> frame;
+    std::shared_ptr<CMyFrame> frame;
     {
-        // Lock order: FrameMapLock first; RouteFrameEvent takes FrameRegistryLock after it.
+        // Lock order: FrameMapLock only, released before the route.
         platform::CriticalSectionGuard mapGuard(FrameMapLock);
         if (!FrameMap) {
             return;
         }
         auto found = FrameMap->find(main);
-        if (found == FrameMap->end()) {
+        // A frame that is closing already is finished by the step that closes it.
+        if (found == FrameMap->end() || found->second.closing) {
             return;
         }
-        RouteClosingEvent(*found->second, event, lParam);
-        // The route may have re-entered the exports on this thread; look the entry up again.
-        found = FrameMap->find(main);
-        if (found == FrameMap->end()) {
-            return;
-        }
-        frame = std::move(found->second);
-        FrameMap->erase(found);
+        found->second.closing = true;
+        frame = found->second.frame;
     }
-    DestroyFrame(std::move(frame));
+    // Routed without FrameMapLock: the bar's closing sends host messages, and whatever the host
+    // does in answer (on this thread or on another) must not wait on a lock held here. The entry
+    // stays in the map meanwhile, so the exports still find the frame, and its mark keeps a call
+    // back into the exports (a second destroy, the unload walk) from closing it again.
+    RouteClosingEvent(*frame, event, lParam);
+    {
+        // Lock order: FrameMapLock only. The route may have unloaded the plug-in, and even loaded
+        // it again: the entry goes only if it still is this frame's.
+        platform::CriticalSectionGuard mapGuard(FrameMapLock);
+        if (FrameMap) {
+            auto found = FrameMap->find(main);
+            if (found != FrameMap->end() && found->second.frame == frame) {
+                FrameMap->erase(found);
+            }
+        }
+    }
+    // The frame is freed here unless another route still holds it: bar first, then hook, then
+    // the frame itself (its destructor keeps that order).
+    frame.reset();
+}
+
+// Closes a frame that the unload walk took out of the map, and lets go of it. An open bar's
+// dialog belongs to the thread of its main window, and only that thread can destroy it, so the
+// closing runs there, through the dialog's own window procedure; a frame without a dialog closes
+// on this thread.
+void CloseAtUnload(std::shared_ptr<CMyFrame> frame) {
+    const auto close = [&frame] {
+        RouteClosingEvent(*frame, HOST_EVENT_MAIN_CLOSING, 0);
+        frame.reset();
+    };
+    CMyEditorCustomBar<CMyFrame>* bar = frame->m_bar.get();
+    // The bar may be freed by the closing: nothing of it is used after the call.
+    if (bar == nullptr || !bar->RunOnWindowThread(close)) {
+        close();
+    }
 }
 
 void DestroyEveryFrame() {
-    // Lock order: FrameMapLock first; RouteFrameEvent takes FrameRegistryLock after it.
-    platform::CriticalSectionGuard mapGuard(FrameMapLock);
-    if (!FrameMap) {
+    std::unique_ptr<FrameMapEntries> frames;
+    {
+        // Lock order: FrameMapLock only. The map is taken out under it, so that a call back into
+        // the exports meanwhile finds no frames, and the frames are closed after it is released:
+        // a bar on another thread closes there, and that thread may call into the exports.
+        platform::CriticalSectionGuard mapGuard(FrameMapLock);
+        frames = std::move(FrameMap);
+    }
+    if (!frames) {
         return;
     }
-    // Take the map out first, so that a call back into the exports meanwhile finds no frames.
-    std::unique_ptr<FrameMapEntries> frames = std::move(FrameMap);
-    for (auto& [main, frame] : *frames) {
-        RouteClosingEvent(*frame, HOST_EVENT_MAIN_CLOSING, 0);
-        DestroyFrame(std::move(frame));
+    for (auto& [main, entry] : *frames) {
+        if (entry.closing) {
+            continue; // a destroy step on this thread's stack is closing it and frees it
+        }
+        CloseAtUnload(std::move(entry.frame));
     }
-    frames->clear();
 }
 
 void ForwardEvent(HWND main, UINT event, LPARAM lParam) {
-    CMyFrame* frame = nullptr;
+    std::shared_ptr<CMyFrame> frame;
     {
         // Lock order: FrameMapLock only, released before the event is routed.
         platform::CriticalSectionGuard mapGuard(FrameMapLock);
@@ -115,10 +149,10 @@ void ForwardEvent(HWND main, UINT event, LPARAM lParam) {
         }
         auto found = FrameMap->find(main);
         if (found != FrameMap->end()) {
-            frame = found->second.get();
+            frame = found->second.frame;
         }
     }
-    if (frame != nullptr) {
+    if (frame) {
         RouteFrameEvent(*frame, event, lParam);
     }
 }
@@ -134,7 +168,7 @@ std::unique_ptr<CMyFrame> CreateFrame() {
     return frame;
 }
 
-CMyFrame* FindFrame(HWND window) {
+std::shared_ptr<CMyFrame> FindFrame(HWND window) {
     HWND owner = GetAncestor(window, GA_ROOTOWNER);
     // Lock order: FrameMapLock only; the frame is used after it is released.
     platform::CriticalSectionGuard mapGuard(FrameMapLock);
@@ -142,13 +176,13 @@ CMyFrame* FindFrame(HWND window) {
         return nullptr;
     }
     auto found = FrameMap->find(owner);
-    return found != FrameMap->end() ? found->second.get() : nullptr;
+    return found != FrameMap->end() ? found->second.frame : nullptr;
 }
 
 void RouteFrameEvent(CMyFrame& frame, UINT event, LPARAM lParam) {
     if ((event & HOST_EVENT_MAIN_CREATED) != 0) {
-        // Lock order: FrameMapLock is held by the caller; FrameRegistryLock comes after it and
-        // the first-frame notice takes SettingsLock after both.
+        // Lock order: FrameMapLock is held by the creation step; FrameRegistryLock comes after it
+        // and the first-frame notice takes SettingsLock after both.
         ExclusiveLockGuard registryGuard(FrameRegistryLock);
         FrameRegistry[frame.m_hwndMain] = &frame;
         if (FrameRegistry.size() == 1) {
@@ -157,7 +191,7 @@ void RouteFrameEvent(CMyFrame& frame, UINT event, LPARAM lParam) {
     }
     frame.OnFrameEvent(event, lParam);
     if ((event & HOST_EVENT_MAIN_CLOSING) != 0) {
-        // Lock order: as above; the last-frame notice takes no lock of its own.
+        // Lock order: FrameRegistryLock only; the last-frame notice takes no lock of its own.
         ExclusiveLockGuard registryGuard(FrameRegistryLock);
         FrameRegistry.erase(frame.m_hwndMain);
         if (FrameRegistry.empty()) {

@@ -16,7 +16,16 @@
 
 namespace glyphwell {
 
-using FrameMapEntries = std::map<HWND, std::unique_ptr<CMyFrame>>;
+// A frame of the map. Every route holds the frame as well, so that a call back into the exports
+// meanwhile (the unload event above all) cannot free it under the route; the frame is freed when
+// the last of them lets go.
+struct FrameMapEntry {
+    std::shared_ptr<CMyFrame> frame;
+    // A destroy step is routing the frame's closing event: every other caller leaves the frame's
+    // closing to it.
+    bool closing = false;
+};
+using FrameMapEntries = std::map<HWND, FrameMapEntry>;
 
 // Owns the frames. Exists from event 0x400 to event 0x800; guarded by FrameMapLock, which its
 // holder may re-enter (host messages sent under it may call back into the exports).
@@ -31,8 +40,9 @@ extern ReaderWriterLock FrameRegistryLock;
 // A new frame with no main window yet, an empty hook cell and its custom bar.
 std::unique_ptr<CMyFrame> CreateFrame();
 
-// The frame of the root owner of window, or null (also before event 0x400).
-CMyFrame* FindFrame(HWND window);
+// The frame of the root owner of window, or null (also before event 0x400). The caller's hold
+// keeps the frame alive while it uses it, even if the plug-in is unloaded meanwhile.
+std::shared_ptr<CMyFrame> FindFrame(HWND window);
 
 // Registers the frame on 0x10000 (the first one loads the settings), passes the event on, and
 // unregisters it on 0x20000.

@@ -49,7 +49,7 @@ LRESULT AnsiTextAnswer(UINT id, WPARAM bufferSize, LPARAM buffer) {
 
 // The codes that need the frame of the view; 0 without one.
 LRESULT AnswerWithFrame(HWND view, UINT code, LPARAM lParam) {
-    CMyFrame* frame = FindFrame(view);
+    const std::shared_ptr<CMyFrame> frame = FindFrame(view);
     if (frame == nullptr) {
         return 0;
     }
@@ -83,7 +83,7 @@ UINT GetBitmapAnswer() {
 }
 
 BOOL AnswerQueryStatus(HWND view, BOOL* isChecked) {
-    CMyFrame* frame = FindFrame(view);
+    const std::shared_ptr<CMyFrame> frame = FindFrame(view);
     if (frame == nullptr || IsWindow(frame->m_hwndMain) == FALSE || !frame->m_bar) {
         return FALSE;
     }
@@ -117,7 +117,7 @@ LRESULT AnswerPlugInProc(HWND view, UINT code, WPARAM wParam, LPARAM lParam) {
 }
 
 void RunCommand(HWND view) {
-    CMyFrame* frame = FindFrame(view);
+    const std::shared_ptr<CMyFrame> frame = FindFrame(view);
     if (frame != nullptr) {
         frame->OnCommand(view);
     }

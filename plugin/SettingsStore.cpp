@@ -4,8 +4,6 @@
 #include "plugin/MyFrame.h"
 #include "plugin/PluginModule.h"
 
-#include <shlwapi.h>
-
 #include <algorithm>
 #include <limits>
 #include <vector>
@@ -18,7 +16,8 @@ std::atomic<bool> BarSettingsEnabled{true};
 
 namespace {
 
-constexpr DWORD PathBufferSize = MAX_PATH;
+// The subkey keeps at most this many characters of the name.
+constexpr size_t SubkeyLength = MAX_PATH;
 
 // Reads a text value into text, keeping text when the value cannot be read. The buffer holds at
 // least minimumCapacity characters and never less than the current text.
@@ -31,42 +30,48 @@ void ReadTextSetting(const CMyFrame& frame, const wchar_t* name, std::wstring& t
 }
 
 // The DLL's folder joined with "IVD_Sequences.txt"; empty when the module path is unavailable.
+// The file name is cut and the new one appended here rather than by the shell's path helpers,
+// which refuse results longer than 260 characters.
 std::wstring DefaultSequencesFilePath() {
-    wchar_t path[PathBufferSize] = {};
-    if (GetPluginModule() == nullptr ||
-        GetModuleFileNameW(GetPluginModule(), path, PathBufferSize) == 0) {
+    std::wstring path;
+    if (!GetPluginModulePath(path)) {
         return {};
     }
-    path[PathBufferSize - 1] = L'\0';
-    PathRemoveFileSpecW(path);
-    if (PathAppendW(path, L"IVD_Sequences.txt") == FALSE) {
+    const size_t separator = path.find_last_of(L"\\/");
+    if (separator == std::wstring::npos) {
         return {};
     }
-    return path;
+    path.erase(separator + 1);
+    return path + L"IVD_Sequences.txt";
 }
 
 } // namespace
 
 bool GetSettingsSubkey(std::wstring& subkey) {
     subkey.clear();
-    HINSTANCE module = GetPluginModule();
-    if (module == nullptr) {
+    std::wstring modulePath;
+    if (!GetPluginModulePath(modulePath)) {
         return false;
     }
-    wchar_t modulePath[PathBufferSize] = {};
-    if (GetModuleFileNameW(module, modulePath, PathBufferSize) == 0) {
+    // Asked with no buffer, the call answers the size it needs, terminator included.
+    const DWORD needed = GetFullPathNameW(modulePath.c_str(), 0, nullptr, nullptr);
+    if (needed == 0) {
         return false;
     }
-    modulePath[PathBufferSize - 1] = L'\0';
-    wchar_t fullPath[PathBufferSize] = {};
+    std::vector<wchar_t> fullPath(needed, L'\0');
     wchar_t* fileName = nullptr;
-    const DWORD length = GetFullPathNameW(modulePath, PathBufferSize, fullPath, &fileName);
-    if (length == 0 || length >= PathBufferSize || fileName == nullptr) {
+    const DWORD length = GetFullPathNameW(modulePath.c_str(), needed, fullPath.data(), &fileName);
+    if (length == 0 || length >= needed || fileName == nullptr) {
         return false;
     }
     std::wstring name(fileName);
     name = name.substr(0, name.find(L'.'));
-    subkey = name.substr(0, PathBufferSize);
+    // A name with nothing before its first dot leaves no subkey. An empty one would address the
+    // root of the plug-in key, which every plug-in shares: a delete there takes all their values.
+    if (name.empty()) {
+        return false;
+    }
+    subkey = name.substr(0, SubkeyLength);
     return true;
 }
 

@@ -59,6 +59,33 @@ TEST_F(FormatSequenceDescriptionTest, OneLinePerDistinctPairInFileOrder) {
     EXPECT_EQ(Describe({0x845B, 0xE0101}), GLYPHWELL_WIDE("Unicode: U+845B U+E0101\nC9: other"));
 }
 
+// The texts of the copied pairs lie end to end: a split at another byte is another pair.
+TEST_F(FormatSequenceDescriptionTest, PairsThatJoinToTheSameBytesStayApart) {
+    Load("845B E0100;AB;C\n"
+         "845B E0100;A;BC\n"
+         "845B E0100;;ABC\n"
+         "845B E0100;ABC; \n"
+         "845B E0100;A;BC\n");
+    EXPECT_EQ(Describe({0x845B, 0xE0100}),
+              GLYPHWELL_WIDE("Unicode: U+845B U+E0100\nAB: C\nA: BC\n: ABC\nABC: "));
+}
+
+TEST_F(FormatSequenceDescriptionTest, ManyRepeatsOfAFewPairsKeepTheFirstSeenOrder) {
+    std::string file;
+    WideString expected = GLYPHWELL_WIDE("Unicode: U+845B U+E0100");
+    for (int i = 0; i < 3000; ++i) {
+        // Pairs 0..29, first seen in the order 29, 0, 1, ..., 28.
+        const int pair = (i + 29) % 30;
+        file += "845B E0100;C" + std::to_string(pair) + ";I" + std::to_string(pair) + "\n";
+        if (i < 30) {
+            const std::string line = "\nC" + std::to_string(pair) + ": I" + std::to_string(pair);
+            expected += WideString(line.begin(), line.end());
+        }
+    }
+    Load(file);
+    EXPECT_EQ(Describe({0x845B, 0xE0100}), expected);
+}
+
 TEST_F(FormatSequenceDescriptionTest, TextsKeepTheirBytes) {
     Load("a9;;Id\n"
          "3402 e0100;\xE9t\xFF"

@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <stdexcept>
+#include <thread>
 #include <vector>
 
 namespace glyphwell::platform {
@@ -149,6 +151,56 @@ TEST(DialogImplTest, MissingTemplateCreatesNothing) {
     EXPECT_EQ(dialog.Create(GetModuleHandleW(nullptr), 4321, nullptr), nullptr);
     EXPECT_EQ(dialog.m_hWnd, nullptr);
     EXPECT_EQ(dialog.DoModal(GetModuleHandleW(nullptr), 4321, nullptr), -1);
+}
+
+// RunOnWindowThread: the task runs on the dialog's own thread, and only a task handed over by
+// the process itself runs.
+TEST(RunOnWindowThreadTest, RunsOnTheWindowsThreadOrNotAtAll) {
+    EmptyTemplate dialogTemplate;
+    RecordingDialog closed;
+    bool ran = false;
+    EXPECT_FALSE(closed.RunOnWindowThread([&] { ran = true; })) << "no window to run it through";
+    EXPECT_FALSE(ran);
+
+    RecordingDialog here;
+    ASSERT_NE(here.CreateIndirect(GetModuleHandleW(nullptr), dialogTemplate.Get(), nullptr),
+              nullptr);
+    DWORD ranOn = 0;
+    EXPECT_TRUE(here.RunOnWindowThread([&] { ranOn = GetCurrentThreadId(); }));
+    EXPECT_EQ(ranOn, GetCurrentThreadId());
+    // The message alone, as another sender might send it, runs nothing and changes nothing.
+    const UINT message = RegisterWindowMessageW(L"Glyphwell.RunOnWindowThread");
+    SendMessageW(here.m_hWnd, message, 0, 0x1234);
+    EXPECT_TRUE(IsWindow(here.m_hWnd));
+    here.DestroyWindow();
+
+    // A dialog of another thread, freed by the task itself.
+    auto* other = new RecordingDialog;
+    std::atomic<DWORD> otherThread{0};
+    std::thread thread([&] {
+        EmptyTemplate local;
+        other->CreateIndirect(GetModuleHandleW(nullptr), local.Get(), nullptr);
+        otherThread = GetCurrentThreadId();
+        MSG msg;
+        while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
+            DispatchMessageW(&msg);
+        }
+    });
+    while (otherThread.load() == 0) {
+        Sleep(1);
+    }
+    ASSERT_NE(other->m_hWnd, nullptr);
+    bool destroyed = false;
+    ranOn = 0;
+    EXPECT_TRUE(other->RunOnWindowThread([&] {
+        ranOn = GetCurrentThreadId();
+        destroyed = other->DestroyWindow() != FALSE;
+        delete other;
+    }));
+    EXPECT_EQ(ranOn, otherThread.load());
+    EXPECT_TRUE(destroyed) << "only the window's own thread can destroy it";
+    PostThreadMessageW(otherThread.load(), WM_QUIT, 0, 0);
+    thread.join();
 }
 
 } // namespace

@@ -263,6 +263,21 @@ protected:
 
     void Event(HWND main, UINT event) { m_onEvents(m_host->ViewOf(main), event, 0); }
 
+    // OnEvents with a window that is not a host's view.
+    void OnEventsOf(HWND view, UINT event) { m_onEvents(view, event, 0); }
+
+    // Event 0x800 through the first main window, then the DLL is freed.
+    void UnloadDirect() {
+        if (m_onEvents != nullptr && !m_host->MainWindows().empty()) {
+            m_onEvents(m_host->ViewOf(m_host->MainWindows().front()), 0x800, 0);
+        }
+        if (m_module != nullptr) {
+            FreeLibrary(m_module);
+        }
+        m_module = nullptr;
+        m_onEvents = nullptr;
+    }
+
     bool HasFrame(HWND main) {
         using QueryStatusFn = BOOL(WINAPI*)(HWND, BOOL*);
         auto query = reinterpret_cast<QueryStatusFn>(
@@ -323,6 +338,39 @@ TEST_F(DirectPluginTest, ExportsCalledBackDuringTheFirstSettingsLoad) {
     EXPECT_EQ(answer, 1) << "the frame is in the map while it loads the settings";
     EXPECT_TRUE(framed);
     EXPECT_EQ(ProfileReads(m_host->Messages(), L"Glyphwell"), FirstFrameReads());
+}
+
+// A view without a parent names no main window. A frame for it would use up the first-frame
+// notice, which stops at its window check, and the settings would never load this session.
+TEST_F(DirectPluginTest, ViewWithoutAMainWindowMakesNoFrameAndTheNextWindowLoadsTheSettings) {
+    const struct {
+        const char* name;
+        UINT version;
+        UINT event; // sent with the parentless view
+    } cases[] = {
+        {"creation event", 11000, 0x10000},
+        {"an old host's load event", 4999, 0x400},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        HWND loading = nullptr;
+        HWND main = nullptr;
+        ASSERT_TRUE(StartWithTwoWindows(c.version, &loading, &main));
+        HWND orphan = CreateWindowExW(0, L"STATIC", L"", WS_OVERLAPPED, 0, 0, 10, 10, nullptr,
+                                      nullptr, nullptr, nullptr);
+        ASSERT_NE(orphan, nullptr);
+        if (c.event != 0x400) {
+            Event(loading, 0x400);
+        }
+        OnEventsOf(orphan, c.event);
+        m_host->ClearLog();
+        Event(main, 0x10000);
+        EXPECT_TRUE(HasFrame(main));
+        EXPECT_EQ(ProfileReads(m_host->Messages(), L"Glyphwell"), FirstFrameReads())
+            << "the first real window loads the settings";
+        DestroyWindow(orphan);
+        UnloadDirect();
+    }
 }
 
 // Exports before the load event: the DLL is loaded directly, without a host.

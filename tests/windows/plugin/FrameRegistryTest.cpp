@@ -11,8 +11,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <functional>
 #include <memory>
 #include <stdexcept>
+#include <thread>
 #include <vector>
 
 namespace glyphwell {
@@ -21,6 +24,9 @@ namespace {
 constexpr wchar_t HostClass[] = L"GlyphwellRegistryTestHost";
 UINT HostVersion = 11000;
 int SettingsReads = 0;
+// Bar closings that the stand-in host answered, and how many of those found no frame or found
+// it on another thread than the window's.
+std::atomic<int> ClosesAnswered{0};
 
 LRESULT CALLBACK HostProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
@@ -33,6 +39,10 @@ LRESULT CALLBACK HostProcedure(HWND window, UINT message, WPARAM wParam, LPARAM 
             ++SettingsReads;
         }
         return ERROR_FILE_NOT_FOUND;
+    case 0x084A: // a bar closes: the host looks at the plug-in's status, as a toolbar update does
+        static_cast<void>(FindFrame(window));
+        ++ClosesAnswered;
+        return 0;
     default:
         return DefWindowProcW(window, message, wParam, lParam);
     }
@@ -48,6 +58,77 @@ public:
         }
         CMyEditorCustomBar<CMyFrame>::OnEvent(event, lParam);
     }
+};
+
+// A bar that calls back into the exports with one event while it handles another, as a host may
+// when it answers the bar's messages; it tells whether it was freed under its own handler.
+class ReenteringBar : public CMyEditorCustomBar<CMyFrame> {
+public:
+    ReenteringBar(CMyFrame* frame, UINT handledEvent, std::function<void()> reentry,
+                  std::shared_ptr<bool> destroyed)
+        : CMyEditorCustomBar<CMyFrame>(frame, L"", 124), m_handledEvent(handledEvent),
+          m_reentry(std::move(reentry)), m_destroyed(std::move(destroyed)) {}
+    ~ReenteringBar() override { *m_destroyed = true; }
+    void OnEvent(UINT event, LPARAM lParam) override {
+        if ((event & m_handledEvent) != 0 && m_reentry) {
+            const std::shared_ptr<bool> destroyed = m_destroyed;
+            std::exchange(m_reentry, nullptr)();
+            EXPECT_FALSE(*destroyed) << "the bar was freed while its handler ran";
+            if (*destroyed) {
+                return;
+            }
+        }
+        CMyEditorCustomBar<CMyFrame>::OnEvent(event, lParam);
+    }
+
+private:
+    UINT m_handledEvent;
+    std::function<void()> m_reentry;
+    std::shared_ptr<bool> m_destroyed;
+};
+
+// A bar whose dialog window belongs to the thread of its main window, as an open bar's does.
+// Closing it tells the host (which calls back into the exports) and destroys the dialog, which
+// only the dialog's own thread can do.
+class ThreadBoundBar : public CMyEditorCustomBar<CMyFrame> {
+public:
+    struct Closing {
+        DWORD windowThread = 0;
+        std::atomic<DWORD> closingThread{0};
+        std::atomic<bool> hostAnswered{false};
+        std::atomic<bool> dialogDestroyed{false};
+    };
+
+    ThreadBoundBar(CMyFrame* frame, Closing& closing)
+        : CMyEditorCustomBar<CMyFrame>(frame, L"", 124), m_closing(closing) {}
+
+    // On the main window's thread.
+    bool CreateDialogWindow() {
+        struct alignas(4) {
+            DLGTEMPLATE header;
+            WORD menu, windowClass, title;
+        } dialogTemplate{};
+        dialogTemplate.header.style = WS_CHILD;
+        dialogTemplate.header.cx = 50;
+        dialogTemplate.header.cy = 50;
+        m_closing.windowThread = GetCurrentThreadId();
+        return CreateIndirect(GetModuleHandleW(nullptr), &dialogTemplate.header,
+                              m_frame->m_hwndMain) != nullptr;
+    }
+
+    void OnEvent(UINT event, LPARAM lParam) override {
+        if ((event & 0x20000) != 0 && m_hWnd != nullptr) {
+            m_closing.closingThread = GetCurrentThreadId();
+            DWORD_PTR answer = 0;
+            m_closing.hostAnswered = SendMessageTimeoutW(m_frame->m_hwndMain, 0x084A, 1, 0,
+                                                         SMTO_NORMAL, 5000, &answer) != 0;
+            m_closing.dialogDestroyed = ::DestroyWindow(m_hWnd) != FALSE;
+        }
+        CMyEditorCustomBar<CMyFrame>::OnEvent(event, lParam);
+    }
+
+private:
+    Closing& m_closing;
 };
 
 struct HostWindow {
@@ -105,10 +186,11 @@ protected:
             return nullptr;
         }
         auto found = FrameMap->find(main);
-        return found != FrameMap->end() ? found->second.get() : nullptr;
+        return found != FrameMap->end() ? found->second.frame.get() : nullptr;
     }
 
     std::vector<HostWindow> m_windows;
+    std::vector<std::shared_ptr<bool>> m_destroyed;
 };
 
 TEST_F(FrameRegistryTest, MapAndRegistryHoldTheSameFrames) {
@@ -234,6 +316,107 @@ TEST_F(FrameRegistryTest, FrameWhoseClosingFailsIsUnregisteredAndFreed) {
         SharedLockGuard guard(FrameRegistryLock);
         EXPECT_TRUE(FrameRegistry.empty()) << FrameRegistry.size() << " entries left behind";
     }
+}
+
+// A call back into the exports that unloads the plug-in while an event is routed to a frame: the
+// frame under the route must outlive it, and the route must not use a map that is gone.
+TEST_F(FrameRegistryTest, UnloadCalledBackDuringARouteFreesNothingUnderIt) {
+    const struct {
+        const char* name;
+        UINT event;
+    } cases[] = {{"window going away", 0x20000}, {"caret moved", 0x10}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        HostWindow loading = NewWindow();
+        HostWindow first = NewWindow();
+        HostWindow second = NewWindow();
+        DispatchHostEvent(loading.view, 0x400, 0);
+        DispatchHostEvent(first.view, 0x10000, 0);
+        DispatchHostEvent(second.view, 0x10000, 0);
+        for (const HostWindow& window : {first, second}) {
+            CMyFrame* frame = Mapped(window.main);
+            ASSERT_NE(frame, nullptr);
+            auto destroyed = std::make_shared<bool>(false);
+            frame->m_bar = std::make_unique<ReenteringBar>(
+                frame, c.event, [view = window.view] { DispatchHostEvent(view, 0x800, 0); },
+                destroyed);
+            m_destroyed.push_back(destroyed);
+        }
+
+        DispatchHostEvent(first.view, c.event, 0);
+        EXPECT_EQ(Mapped(first.main), nullptr);
+        EXPECT_EQ(Mapped(second.main), nullptr);
+        EXPECT_TRUE(Registered().empty());
+        for (const auto& destroyed : m_destroyed) {
+            EXPECT_TRUE(*destroyed) << "a frame was not freed after all";
+        }
+        m_destroyed.clear();
+    }
+}
+
+// Main windows on threads of their own, each with a bar whose dialog lives on that thread, and
+// the unload event from yet another thread: each bar closes on its own thread, where its dialog
+// can be destroyed and the host's answer may call back into the exports without waiting on a
+// lock that the unload holds.
+TEST_F(FrameRegistryTest, UnloadClosesEachBarOnItsWindowsThread) {
+    HostWindow loading = NewWindow();
+    DispatchHostEvent(loading.view, 0x400, 0);
+    ClosesAnswered = 0;
+
+    constexpr int kThreads = 2;
+    ThreadBoundBar::Closing closings[kThreads];
+    std::atomic<int> ready{0};
+    std::atomic<bool> dialogsCreated{true};
+    DWORD threadIds[kThreads] = {};
+    std::vector<std::thread> threads;
+    for (int i = 0; i < kThreads; ++i) {
+        threads.emplace_back([&, i] {
+            threadIds[i] = GetCurrentThreadId();
+            HWND main = CreateWindowExW(0, HostClass, L"", WS_OVERLAPPEDWINDOW, 0, 0, 100, 100,
+                                        nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+            HWND view = CreateWindowExW(0, HostClass, L"", WS_CHILD, 0, 0, 50, 50, main, nullptr,
+                                        GetModuleHandleW(nullptr), nullptr);
+            DispatchHostEvent(view, 0x10000, 0);
+            CMyFrame* frame = Mapped(main);
+            if (frame != nullptr) {
+                auto bar = std::make_unique<ThreadBoundBar>(frame, closings[i]);
+                if (!bar->CreateDialogWindow()) {
+                    dialogsCreated = false;
+                }
+                frame->m_bar = std::move(bar);
+            } else {
+                dialogsCreated = false;
+            }
+            ++ready;
+            MSG message;
+            while (GetMessageW(&message, nullptr, 0, 0) > 0) {
+                TranslateMessage(&message);
+                DispatchMessageW(&message);
+            }
+            DestroyWindow(main);
+        });
+    }
+    while (ready.load() < kThreads) {
+        Sleep(1);
+    }
+    EXPECT_TRUE(dialogsCreated.load());
+
+    DispatchHostEvent(loading.view, 0x800, 0);
+    for (int i = 0; i < kThreads; ++i) {
+        PostThreadMessageW(threadIds[i], WM_QUIT, 0, 0);
+    }
+    for (auto& thread : threads) {
+        thread.join();
+    }
+
+    for (const auto& closing : closings) {
+        EXPECT_EQ(closing.closingThread.load(), closing.windowThread)
+            << "the bar closed on another thread than its window's";
+        EXPECT_TRUE(closing.hostAnswered.load()) << "the host's answer waited on the plug-in";
+        EXPECT_TRUE(closing.dialogDestroyed.load());
+    }
+    EXPECT_EQ(ClosesAnswered.load(), kThreads);
+    EXPECT_TRUE(Registered().empty());
 }
 
 } // namespace

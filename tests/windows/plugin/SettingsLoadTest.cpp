@@ -200,6 +200,72 @@ TEST_F(SettingsLoadTest, WritesStoreWhatTheReadsGetBack) {
     EXPECT_EQ(m_frame->ReadSettingDword(L"FontImageSize", 7), 7u);
 }
 
+// A module whose path is longer than the 260 characters GetModuleFileNameW is usually given: a
+// copy of this program under folders of 100 characters each, mapped but not run.
+class LongModulePath {
+public:
+    LongModulePath() {
+        wchar_t temp[MAX_PATH] = {};
+        GetTempPathW(MAX_PATH, temp);
+        std::wstring folder =
+            std::wstring(temp) + L"glyphwell-module-" + std::to_wstring(GetCurrentProcessId());
+        CreateDirectoryW(folder.c_str(), nullptr);
+        m_folders.push_back(folder);
+        for (wchar_t letter : {L'x', L'y', L'z'}) {
+            folder += L"\\" + std::wstring(100, letter);
+            CreateDirectoryW(folder.c_str(), nullptr);
+            m_folders.push_back(folder);
+        }
+        m_path = folder + L"\\Glyphwell.dll";
+        if (CopyFileW(ProgramPath().c_str(), m_path.c_str(), FALSE)) {
+            m_module = LoadLibraryExW(m_path.c_str(), nullptr, DONT_RESOLVE_DLL_REFERENCES);
+        }
+    }
+    ~LongModulePath() {
+        if (m_module != nullptr) {
+            FreeLibrary(m_module);
+        }
+        DeleteFileW(m_path.c_str());
+        for (auto at = m_folders.rbegin(); at != m_folders.rend(); ++at) {
+            RemoveDirectoryW(at->c_str());
+        }
+    }
+    LongModulePath(const LongModulePath&) = delete;
+    LongModulePath& operator=(const LongModulePath&) = delete;
+
+    HMODULE Module() const { return m_module; }
+    const std::wstring& Folder() const { return m_folders.back(); }
+    const std::wstring& Path() const { return m_path; }
+
+private:
+    std::vector<std::wstring> m_folders;
+    std::wstring m_path;
+    HMODULE m_module = nullptr;
+};
+
+TEST_F(SettingsLoadTest, ModulePathLongerThan260CharactersGivesItsNameAndFolder) {
+    LongModulePath longPath;
+    ASSERT_NE(longPath.Module(), nullptr)
+        << "cannot map " << longPath.Path().size() << " characters long path";
+    ASSERT_GT(longPath.Path().size(), 300u);
+    const std::wstring besideTheModule = longPath.Folder() + L"\\IVD_Sequences.txt";
+    HANDLE file = CreateFileW(besideTheModule.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    CloseHandle(file);
+
+    SetPluginModule(longPath.Module());
+    std::wstring subkey;
+    const bool hasSubkey = GetSettingsSubkey(subkey);
+    const PluginSettingsRecord loaded = Load();
+    SetPluginModule(GetModuleHandleW(nullptr));
+    DeleteFileW(besideTheModule.c_str());
+
+    EXPECT_TRUE(hasSubkey);
+    EXPECT_EQ(subkey, L"Glyphwell");
+    EXPECT_EQ(loaded.SequencesFilePath, besideTheModule) << "the default file beside the module";
+}
+
 // The uninstall question, answered through the host's modal answerer.
 TEST_F(SettingsLoadTest, ConfirmedUninstallStopsTheBarSettingsAndDeletesTheSubkey) {
     Store(L"Position", 1);
