@@ -330,4 +330,8 @@ size_t Host::Hangs() const {
     return m_impl->core.Hangs();
 }
 
+void Host::RunOnWindowThread(HWND main, const std::function<void()>& f) {
+    m_impl->core.RunOn(main, f);
+}
+
 } // namespace devhost

@@ -249,6 +249,7 @@ HWND HostCore::CreateMainWindow() {
             if (!core->PreTranslate(message)) {
                 TranslateMessage(&message);
                 DispatchMessageW(&message);
+                core->CheckEditsOutsidePluginCalls();
             }
         }
         return 0;
@@ -520,6 +521,7 @@ void HostCore::PumpCurrentThread() {
         if (!PreTranslate(message)) {
             TranslateMessage(&message);
             DispatchMessageW(&message);
+            CheckEditsOutsidePluginCalls();
         }
     }
 }
@@ -540,6 +542,7 @@ int HostCore::RunMessageLoop() {
         if (!PreTranslate(message)) {
             TranslateMessage(&message);
             DispatchMessageW(&message);
+            CheckEditsOutsidePluginCalls();
         }
     }
     return static_cast<int>(message.wParam);
@@ -627,9 +630,7 @@ void HostCore::LeavePluginCall() {
     if (m_watchdog != nullptr) {
         m_watchdog->Leave();
     }
-    if (t_pluginCallDepth == 1) {
-        CheckEditsOfThisThread();
-    }
+    CheckEditsOfThisThread(t_pluginCallDepth);
 }
 
 void HostCore::NoteProgress() {
@@ -639,20 +640,33 @@ void HostCore::NoteProgress() {
 }
 
 void HostCore::NoteEditStart(MainWindowState& state) {
-    if (state.editPending || t_pluginCallDepth == 0) {
+    if (state.editPending) {
         return;
     }
     state.editPending = true;
+    state.editDepth = t_pluginCallDepth;
     state.textBeforeEdit = ViewDocument(state.view);
     t_editedWindows.push_back(state.main);
 }
 
-void HostCore::CheckEditsOfThisThread() {
+void HostCore::CheckEditsOutsidePluginCalls() {
+    if (t_pluginCallDepth == 0 && !t_editedWindows.empty()) {
+        CheckEditsOfThisThread(0);
+    }
+}
+
+// Checks the edits that began at depth or deeper: the calls (or, at 0, the message) they began
+// in have returned. An edit can outlast a call nested in it: the host's change events call the
+// plug-in between its deletion and its insertion.
+void HostCore::CheckEditsOfThisThread(long depth) {
     std::vector<HWND> windows;
-    windows.swap(t_editedWindows);
-    for (HWND main : windows) {
+    for (HWND main : t_editedWindows) {
         MainWindowState* state = StateOf(main);
         if (state == nullptr || !state->editPending) {
+            continue;
+        }
+        if (state->editDepth < depth) {
+            windows.push_back(main);
             continue;
         }
         state->editPending = false;
@@ -667,6 +681,7 @@ void HostCore::CheckEditsOfThisThread() {
             m_violations.push_back(window + why);
         }
     }
+    t_editedWindows.swap(windows);
 }
 
 std::vector<std::wstring> HostCore::DocumentViolations() const {

@@ -59,6 +59,7 @@ struct MainWindowState {
     std::wstring filePath;
     // The document before the first edit of the plug-in's call now running on this thread.
     bool editPending = false;
+    long editDepth = 0; // calls into the plug-in that the thread was inside when it began
     std::wstring textBeforeEdit;
     // A splitter drag in progress: the bar's index and its size and the pointer at the start.
     int dragBar = -1;
@@ -157,6 +158,9 @@ public:
     // A call into the plug-in starts or ends on this thread; what names it for the watchdog.
     void EnterPluginCall(const wchar_t* what);
     void LeavePluginCall();
+    // Edits that the plug-in made from its own windows (the panel's list) are checked once the
+    // message that caused them has been handled.
+    void CheckEditsOutsidePluginCalls();
     std::vector<std::wstring> DocumentViolations() const;
     size_t EditedCalls() const;
 
@@ -178,7 +182,7 @@ private:
     // The plug-in edits the document of state: the text before is kept for the check at the end
     // of the call.
     void NoteEditStart(MainWindowState& state);
-    void CheckEditsOfThisThread();
+    void CheckEditsOfThisThread(long depth);
 
     HostOptions m_options;
     HINSTANCE m_instance;

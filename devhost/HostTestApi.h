@@ -234,6 +234,10 @@ public:
     // Hangs the watchdog reported (HostOptions::hangTimeoutMs).
     size_t Hangs() const;
 
+    // Runs f on the thread of the main window (at once when that is the calling thread), as a
+    // person's input on that window would run: for the panel's own windows on a window thread.
+    void RunOnWindowThread(HWND main, const std::function<void()>& f);
+
 private:
     struct Impl;
     std::unique_ptr<Impl> m_impl;
