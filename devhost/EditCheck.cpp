@@ -57,7 +57,10 @@ bool IsSelectorChangeOnly(std::wstring_view before, std::wstring_view after, std
     }
     const bool afterBase =
         prefix > 0 && old[prefix - 1] != U'\n' && !IsIvsSelector(old[prefix - 1]);
-    const bool noSelectorFollows = suffix == 0 || !IsIvsSelector(old[old.size() - suffix]);
+    // A selector added in front of another makes two; one replaced or removed before a second
+    // (which a document may hold) leaves that one as it was.
+    const bool noSelectorFollows =
+        !removed.empty() || suffix == 0 || !IsIvsSelector(old[old.size() - suffix]);
     if (EmptyOrOneSelector(removed) && EmptyOrOneSelector(added) && afterBase &&
         noSelectorFollows) {
         return true;

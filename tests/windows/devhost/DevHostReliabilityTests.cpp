@@ -307,6 +307,9 @@ TEST(EditCheck, WhatCountsAsASelectorChange) {
         {L"葛", L"\U000E0100", false},     // the base went
         {L"葛飾", L"葛\uFE00飾", false},   // a standardized selector is an ordinary character
         {L"葛飾", L"葛", false},
+        // Before a second selector: replacing or removing the first one is sound.
+        {L"葛\U000E0100\U000E0101", L"葛\U000E0102\U000E0101", true},
+        {L"葛\U000E0100\U000E0101", L"葛\U000E0101", true},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(Narrow(row.after));
