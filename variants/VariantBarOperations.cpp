@@ -153,6 +153,21 @@ void RunInsertion(const BarFields& bar, std::uint32_t base, std::uint32_t select
     if (!ResolveTarget(main, PluginSettings.TargetMode, target) || target.front() != base) {
         return;
     }
+    // Commands 4135 and 4186 delete the selection when there is one: in the two caret modes a
+    // selection (the target is at the caret all the same) is given up first, so that the
+    // deletion takes the target and not the selected text.
+    const std::int32_t mode = PluginSettings.TargetMode;
+    if (mode == 0 || mode == 1) {
+        EditorPosition start;
+        EditorPosition end;
+        SendMessageW(main, HOSTMSG_GET_SEL_START, 0, reinterpret_cast<LPARAM>(&start));
+        SendMessageW(main, HOSTMSG_GET_SEL_END, 0, reinterpret_cast<LPARAM>(&end));
+        if (start.line != end.line || start.column != end.column) {
+            EditorPosition caret;
+            SendMessageW(main, HOSTMSG_GET_CARET_POS, 2, reinterpret_cast<LPARAM>(&caret));
+            SendMessageW(main, HOSTMSG_SET_CARET_POS, 2, reinterpret_cast<LPARAM>(&caret));
+        }
+    }
     // What the deletion takes, put back when the insertion did not happen: the host answered 0
     // and the caret did not move. Either alone proves nothing (a host may answer 0 to every
     // insertion, and a caret query can fail), so a sound insertion is never doubled.

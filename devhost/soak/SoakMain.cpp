@@ -191,6 +191,7 @@ private:
     size_t m_lost = 0;
     size_t m_insertions = 0;
     size_t m_staleChecks = 0;
+    size_t m_violationsSeen = 0;
     std::vector<char32_t> m_bases;
     std::vector<std::u32string> m_selectors;
     std::shared_ptr<DialogPlan> m_plan = std::make_shared<DialogPlan>();
@@ -668,6 +669,12 @@ int Soak::Run() {
             InjectedFault(window);
         }
         ++m_operations;
+        const std::vector<std::wstring> violations = m_host->DocumentViolations();
+        for (size_t i = m_violationsSeen; i < violations.size(); ++i) {
+            std::printf("soak: the document model at operation %zu (pick %u): %s\n", m_operations,
+                        pick, Narrow(violations[i]).c_str());
+        }
+        m_violationsSeen = violations.size();
         if (!minuteTaken && GetTickCount64() >= start + 60000) {
             minute = Settled();
             minuteTaken = true;
@@ -678,9 +685,6 @@ int Soak::Run() {
             std::fflush(stdout);
             nextReport += 60000;
         }
-    }
-    for (const std::wstring& violation : m_host->DocumentViolations()) {
-        std::printf("soak: the document model: %s\n", Narrow(violation).c_str());
     }
     const size_t violations = m_host->DocumentViolations().size();
 

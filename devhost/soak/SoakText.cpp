@@ -98,9 +98,11 @@ std::wstring Deleted(const std::wstring& document, size_t begin, size_t end, boo
 std::vector<size_t> Boundaries(const std::wstring& document) {
     std::vector<size_t> boundaries;
     for (size_t at = 0; at < document.size();) {
-        boundaries.push_back(at);
         size_t units = 0;
-        CodePointAt(document, at, &units);
+        const char32_t point = CodePointAt(document, at, &units);
+        if (!IsIvsSelector(point)) {
+            boundaries.push_back(at);
+        }
         at += units == 0 ? 1 : units;
     }
     boundaries.push_back(document.size());

@@ -34,7 +34,8 @@ std::wstring Typed(const std::wstring& document, size_t begin, size_t end,
                    const std::wstring& text);
 std::wstring Deleted(const std::wstring& document, size_t begin, size_t end, bool after);
 
-// Code point boundaries of the document (0 and its end included).
+// Where a person can put the caret: before every code point but an IVS selector, which stays
+// with its base, and at the end.
 std::vector<size_t> Boundaries(const std::wstring& document);
 
 void AppendCodePoint(char32_t point, std::wstring& text);

@@ -152,6 +152,26 @@ TEST_F(HostFaultTest, FailedCaretQueryOfTheRefreshLeadsToNoWrongWrite) {
     EXPECT_TRUE(m_host->DocumentViolations().empty());
 }
 
+// In the two caret modes the target is at the caret even while text is selected; the deletion
+// command would take the selection instead.
+class SelectionInCaretModeTest : public HostFaultTest,
+                                 public testing::WithParamInterface<ModeCase> {};
+
+TEST_P(SelectionInCaretModeTest, CheckReplacesTheTargetAndNotTheSelection) {
+    SKIP_WITHOUT_SEQUENCE_FILE();
+    const ModeCase& c = GetParam();
+    HWND main = OpenOn(L"葛飾区", c.mode, c.column, c.anchor);
+    ExpectListOf(Vs17);
+    ClickCheckBox(m_list, ItemOf(m_list, Vs17));
+    EXPECT_EQ(m_host->Text(main), KuzuVs17 + L"飾区");
+    EXPECT_TRUE(m_host->DocumentViolations().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, SelectionInCaretModeTest,
+                         testing::Values(ModeCase{"AtTheCaretWithTwoSelected", 0, 0, 2},
+                                         ModeCase{"BeforeTheCaretWithTheNextSelected", 1, 1, 2}),
+                         [](const auto& param) { return std::string(param.param.name); });
+
 // --- Refresh, settings and the bar ------------------------------------------------------------
 
 TEST_F(HostFaultTest, FailedLineTextEmptiesTheListUntilTheNextRefresh) {
