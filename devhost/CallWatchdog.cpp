@@ -24,6 +24,8 @@ void CallWatchdog::Enter(const wchar_t* what) {
     Call& call = m_calls[GetCurrentThreadId()];
     if (call.depth++ == 0) {
         call.what = what;
+        call.thread = OpenThread(THREAD_QUERY_LIMITED_INFORMATION, FALSE, GetCurrentThreadId());
+        call.cpu = ProcessorTime(call.thread);
     }
     call.since = GetTickCount64();
 }
@@ -35,6 +37,9 @@ void CallWatchdog::Leave() {
         return;
     }
     if (--it->second.depth <= 0) {
+        if (it->second.thread != nullptr) {
+            CloseHandle(it->second.thread);
+        }
         m_calls.erase(it);
         return;
     }
@@ -55,6 +60,11 @@ void CallWatchdog::Watch() {
         m_wake.wait_for(lock, std::chrono::milliseconds(100));
         const ULONGLONG now = GetTickCount64();
         for (auto& [threadId, call] : m_calls) {
+            const ULONGLONG cpu = ProcessorTime(call.thread);
+            if (cpu != call.cpu) {
+                call.cpu = cpu;
+                call.since = now;
+            }
             if (!call.reported && now - call.since >= m_timeoutMs) {
                 call.reported = true;
                 const Call copy = call;
@@ -67,6 +77,20 @@ void CallWatchdog::Watch() {
             }
         }
     }
+}
+
+ULONGLONG CallWatchdog::ProcessorTime(HANDLE thread) {
+    FILETIME created{};
+    FILETIME exited{};
+    FILETIME kernel{};
+    FILETIME user{};
+    if (thread == nullptr || !GetThreadTimes(thread, &created, &exited, &kernel, &user)) {
+        return 0;
+    }
+    const auto ticks = [](const FILETIME& time) {
+        return (ULONGLONG{time.dwHighDateTime} << 32) | time.dwLowDateTime;
+    };
+    return ticks(kernel) + ticks(user);
 }
 
 void CallWatchdog::Report(DWORD threadId, const Call& call, ULONGLONG now) {

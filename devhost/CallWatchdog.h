@@ -1,5 +1,6 @@
 // Watches the calls into the plug-in: a thread inside one that has shown no sign of life (no
-// host message, no nested call) for the time-out is hung. The report names the call and holds
+// host message, no nested call, no processor time used) for the time-out is hung: a slow
+// computation, such as reading every font's tables, is not. The report names the call and holds
 // the stack of every thread; onHang gets it, or without one the process ends with exit code 4
 // after writing it to stderr, so that a hang fails the run instead of holding it.
 #pragma once
@@ -37,7 +38,10 @@ private:
         ULONGLONG since = 0;
         std::wstring what;
         bool reported = false;
+        HANDLE thread = nullptr; // for its processor time
+        ULONGLONG cpu = 0;
     };
+    static ULONGLONG ProcessorTime(HANDLE thread);
     void Watch();
     void Report(DWORD threadId, const Call& call, ULONGLONG now);
 
