@@ -1,7 +1,7 @@
 // GlyphwellDevHost.exe: the development host as a program for people.
 //   GlyphwellDevHost.exe [--plugin X.dll] [--open FILE] [--open-bar] [--screenshot OUT.png]
 //                        [--log] [--threads] [--version N] [--store-root KEY]
-//                        [--setting NAME=VALUE]... [FILE]
+//                        [--setting NAME=VALUE]... [--size WIDTHxHEIGHT] [FILE]
 #include "devhost/HostTestApi.h"
 #include "devhost/HostProtocol.h"
 #include "devhost/LogSequence.h"
@@ -45,6 +45,7 @@ struct Arguments {
     std::wstring screenshot;
     bool openBar = false;
     bool log = false;
+    SIZE size{}; // of the main window; 0 × 0: the host's own
     // Stored under the plug-in's subkey before it loads: all digits as a DWORD, else as text.
     std::vector<std::pair<std::wstring, std::wstring>> settings;
     devhost::HostOptions options;
@@ -105,6 +106,19 @@ bool Parse(int count, wchar_t** values, Arguments* arguments, std::wstring* erro
             }
             arguments->options.version =
                 static_cast<UINT>(std::wcstoul(number.c_str(), nullptr, 10));
+        } else if (argument == L"--size") {
+            if (!next(&number)) {
+                return false;
+            }
+            wchar_t* rest = nullptr;
+            arguments->size.cx = static_cast<LONG>(std::wcstol(number.c_str(), &rest, 10));
+            arguments->size.cy = rest != nullptr && *rest == L'x'
+                                     ? static_cast<LONG>(std::wcstol(rest + 1, nullptr, 10))
+                                     : 0;
+            if (arguments->size.cx <= 0 || arguments->size.cy <= 0) {
+                *error = L"--size needs WIDTHxHEIGHT, not " + number;
+                return false;
+            }
         } else if (argument == L"--store-root") {
             if (!next(&arguments->options.storeRoot)) {
                 return false;
@@ -147,7 +161,7 @@ int Run(int count, wchar_t** values) {
         Report(L"GlyphwellDevHost: " + error);
         Report(L"usage: GlyphwellDevHost [--plugin X.dll] [--open FILE] [--open-bar] "
                L"[--screenshot OUT.png] [--log] [--threads] [--version N] [--store-root KEY] "
-               L"[--setting NAME=VALUE]... [FILE]");
+               L"[--setting NAME=VALUE]... [--size WIDTHxHEIGHT] [FILE]");
         return 2;
     }
     arguments.options.interactive = arguments.screenshot.empty();
@@ -170,6 +184,10 @@ int Run(int count, wchar_t** values) {
     if (main == nullptr) {
         Report(L"GlyphwellDevHost: cannot create the main window (is there a display?)");
         return 3;
+    }
+    if (arguments.size.cx > 0) {
+        SetWindowPos(main, nullptr, 0, 0, arguments.size.cx, arguments.size.cy,
+                     SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     }
     if (!arguments.file.empty() && !host.OpenFile(main, arguments.file, &error)) {
         Report(L"GlyphwellDevHost: " + error);

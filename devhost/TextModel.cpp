@@ -149,6 +149,27 @@ char32_t CodePointBefore(std::wstring_view text, size_t offset, size_t* units) {
     return static_cast<char32_t>(text[offset - 1]);
 }
 
+std::vector<SequenceSpan> VariationSequencesIn(std::wstring_view text, size_t begin, size_t end) {
+    std::vector<SequenceSpan> spans;
+    end = std::min(end, text.size());
+    for (size_t offset = begin; offset < end;) {
+        size_t units = 0;
+        const char32_t base = CodePointAt(text, offset, &units);
+        size_t selectorUnits = 0;
+        const char32_t selector = CodePointAt(text, offset + units, &selectorUnits);
+        const bool loneSurrogate =
+            units == 1 && (IsHighSurrogate(text[offset]) || IsLowSurrogate(text[offset]));
+        if (IsIvsSelector(selector) && !IsIvsSelector(base) && base != U'\r' && base != U'\n' &&
+            !loneSurrogate) {
+            spans.push_back({offset, units + selectorUnits, base, selector});
+            offset += units + selectorUnits;
+        } else {
+            offset += units;
+        }
+    }
+    return spans;
+}
+
 TextRange DeletionAfter(std::wstring_view document, size_t caret) {
     caret = SnapOutOfPair(document, std::min(caret, document.size()), false);
     size_t units = 0;

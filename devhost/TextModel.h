@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace devhost {
 
@@ -51,6 +52,18 @@ TextRange DeletionAfter(std::wstring_view document, size_t caret);
 // Command 4186 with nothing selected: the character before the caret together with its IVS
 // selector (a selector just before the caret takes its base with it).
 TextRange DeletionBefore(std::wstring_view document, size_t caret);
+
+// A character followed by an IVS selector, which the view draws by its glyph id.
+struct SequenceSpan {
+    size_t offset = 0; // of the base
+    size_t units = 0;  // of the base and the selector together
+    char32_t base = 0;
+    char32_t selector = 0;
+    bool operator==(const SequenceSpan&) const = default;
+};
+// The sequences whose base starts in text[begin, end): a base that is neither a line break, a
+// lone surrogate nor a selector itself, followed by an IVS selector.
+std::vector<SequenceSpan> VariationSequencesIn(std::wstring_view text, size_t begin, size_t end);
 
 // Moves an offset that falls between the two halves of a surrogate pair to the pair's start
 // (backward) or end (forward).

@@ -3,6 +3,7 @@
 
 #include "devhost/Handles.h"
 #include "devhost/HostProtocol.h"
+#include "variants/SelectedFontGlyphs.h"
 
 #include <algorithm>
 #include <exception>
@@ -23,6 +24,9 @@ struct ViewState {
     size_t notifiedCaret = 0;
     int depth = 0;
     bool quiet = false; // changes are not reported (ViewSetDocument)
+    // The glyph ids of the view's font, read when a sequence is first drawn with it.
+    HFONT glyphsFont = nullptr;
+    std::unique_ptr<glyphwell::SelectedFontGlyphs> glyphs;
 };
 
 WNDPROC EditProcedure() {
@@ -106,6 +110,138 @@ void Report(HWND view, ViewState& state, UINT message) {
     }
 }
 
+// Restores a device context's state (font, colours, clipping) at the end of a scope.
+class SavedDcState {
+public:
+    explicit SavedDcState(HDC dc) : m_dc(dc), m_saved(SaveDC(dc)) {}
+    ~SavedDcState() {
+        if (m_saved != 0) {
+            RestoreDC(m_dc, m_saved);
+        }
+    }
+    SavedDcState(const SavedDcState&) = delete;
+    SavedDcState& operator=(const SavedDcState&) = delete;
+
+private:
+    HDC m_dc;
+    int m_saved;
+};
+
+// The edit control draws a base and its selector with the system's text drawing, which under
+// Wine shows the base's ordinary glyph and a box. Over what it drew, each visible sequence that
+// the view's font maps to a glyph is drawn again by that glyph id, in the cell that the edit
+// control gave the two characters, in its colours (the selection's when selected).
+void DrawSequencesByGlyph(HWND view, ViewState& state, HDC dc) {
+    const auto font =
+        reinterpret_cast<HFONT>(CallWindowProcW(EditProcedure(), view, WM_GETFONT, 0, 0));
+    if (font == nullptr) {
+        return;
+    }
+    const std::wstring text = RawText(view);
+    const auto line = [&](WPARAM index) {
+        return CallWindowProcW(EditProcedure(), view, EM_LINEINDEX, index, 0);
+    };
+    const LRESULT firstLine = CallWindowProcW(EditProcedure(), view, EM_GETFIRSTVISIBLELINE, 0, 0);
+    const LRESULT first = line(static_cast<WPARAM>(firstLine));
+    if (first < 0) {
+        return;
+    }
+    const SavedDcState saved(dc);
+    SelectObject(dc, font);
+    TEXTMETRICW metrics{};
+    GetTextMetricsW(dc, &metrics);
+    RECT client{};
+    CallWindowProcW(EditProcedure(), view, EM_GETRECT, 0, reinterpret_cast<LPARAM>(&client));
+    const LONG lineHeight = std::max<LONG>(metrics.tmHeight, 1);
+    const LRESULT lastLine = firstLine + (client.bottom - client.top) / lineHeight + 1;
+    const LRESULT after = line(static_cast<WPARAM>(lastLine + 1));
+    const size_t end = after < 0 ? text.size() : static_cast<size_t>(after);
+    const std::vector<SequenceSpan> spans =
+        VariationSequencesIn(text, static_cast<size_t>(first), end);
+    if (spans.empty()) {
+        return;
+    }
+    if (state.glyphsFont != font || !state.glyphs) {
+        state.glyphs = std::make_unique<glyphwell::SelectedFontGlyphs>(dc);
+        state.glyphsFont = font;
+    }
+    IntersectClipRect(dc, client.left, client.top, client.right, client.bottom);
+    const size_t selectionBegin = std::min(state.anchor, state.caret);
+    const size_t selectionEnd = std::max(state.anchor, state.caret);
+    for (const SequenceSpan& span : spans) {
+        WORD glyph = 0;
+        if (!state.glyphs->GlyphOf(span.base, span.selector, glyph)) {
+            continue;
+        }
+        const LRESULT position =
+            CallWindowProcW(EditProcedure(), view, EM_POSFROMCHAR, span.offset, 0);
+        if (position == -1) {
+            continue;
+        }
+        const int x = static_cast<short>(LOWORD(position));
+        const int y = static_cast<short>(HIWORD(position));
+        // The cell ends where the edit control put the next character; at the end of the text,
+        // where the two characters' extent ends.
+        int right = x;
+        const LRESULT next =
+            CallWindowProcW(EditProcedure(), view, EM_POSFROMCHAR, span.offset + span.units, 0);
+        if (next != -1 && static_cast<short>(HIWORD(next)) == y) {
+            right = static_cast<short>(LOWORD(next));
+        }
+        if (right <= x) {
+            SIZE extent{};
+            GetTextExtentPoint32W(dc, text.data() + span.offset, static_cast<int>(span.units),
+                                  &extent);
+            right = x + extent.cx;
+        }
+        const bool selected = span.offset >= selectionBegin && span.offset < selectionEnd;
+        SetTextColor(dc, GetSysColor(selected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
+        SetBkColor(dc, GetSysColor(selected ? COLOR_HIGHLIGHT : COLOR_WINDOW));
+        SetTextAlign(dc, TA_LEFT | TA_TOP | TA_NOUPDATECP);
+        const RECT cell{x, y, right, y + metrics.tmHeight};
+        ExtTextOutW(dc, x, y, ETO_GLYPH_INDEX | ETO_OPAQUE | ETO_CLIPPED, &cell,
+                    reinterpret_cast<LPCWSTR>(&glyph), 1, nullptr);
+    }
+}
+
+// BeginPaint and EndPaint of one WM_PAINT.
+class PaintScope {
+public:
+    explicit PaintScope(HWND window) : m_window(window), m_dc(BeginPaint(window, &m_paint)) {}
+    ~PaintScope() {
+        if (m_dc != nullptr) {
+            EndPaint(m_window, &m_paint);
+        }
+    }
+    PaintScope(const PaintScope&) = delete;
+    PaintScope& operator=(const PaintScope&) = delete;
+    HDC Get() const { return m_dc; }
+
+private:
+    HWND m_window;
+    PAINTSTRUCT m_paint{};
+    HDC m_dc;
+};
+
+// The edit control paints into the device context it is given in wParam (ours from BeginPaint,
+// or the caller's), and the sequences are drawn over its text before EndPaint shows the caret
+// again.
+LRESULT Paint(HWND view, ViewState& state, WPARAM givenDc) {
+    if (givenDc != 0) {
+        const LRESULT result = CallWindowProcW(EditProcedure(), view, WM_PAINT, givenDc, 0);
+        DrawSequencesByGlyph(view, state, reinterpret_cast<HDC>(givenDc));
+        return result;
+    }
+    const PaintScope paint(view);
+    if (paint.Get() == nullptr) {
+        return 0;
+    }
+    const LRESULT result =
+        CallWindowProcW(EditProcedure(), view, WM_PAINT, reinterpret_cast<WPARAM>(paint.Get()), 0);
+    DrawSequencesByGlyph(view, state, paint.Get());
+    return result;
+}
+
 LRESULT ViewProcedure(HWND view, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_NCCREATE) {
         const auto* create = reinterpret_cast<const CREATESTRUCTW*>(lParam);
@@ -126,6 +262,13 @@ LRESULT ViewProcedure(HWND view, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message >= kHostMessageFirst && message <= kHostMessageLast &&
         state->callbacks != nullptr && state->callbacks->hostMessage) {
         return state->callbacks->hostMessage(view, message, wParam, lParam);
+    }
+    if (message == WM_PAINT) {
+        return Paint(view, *state, wParam);
+    }
+    if (message == WM_SETFONT) {
+        state->glyphs.reset();
+        state->glyphsFont = nullptr;
     }
     if (message == WM_SETREDRAW && state->callbacks != nullptr && state->callbacks->redraw) {
         state->callbacks->redraw(view, wParam != 0 ? TRUE : FALSE);

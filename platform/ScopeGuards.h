@@ -277,6 +277,26 @@ private:
     Interface* m_object = nullptr;
 };
 
+// A device context's state saved with SaveDC for a scope and restored with RestoreDC on every
+// way out; nothing is restored when the save failed.
+class ScopedSaveDC {
+public:
+    explicit ScopedSaveDC(HDC dc) noexcept : m_dc(dc), m_state(dc != nullptr ? SaveDC(dc) : 0) {}
+    ~ScopedSaveDC() {
+        if (m_state != 0) {
+            RestoreDC(m_dc, m_state);
+        }
+    }
+    ScopedSaveDC(const ScopedSaveDC&) = delete;
+    ScopedSaveDC& operator=(const ScopedSaveDC&) = delete;
+
+    bool Saved() const noexcept { return m_state != 0; }
+
+private:
+    HDC m_dc;
+    int m_state;
+};
+
 // A string that a COM call allocated with CoTaskMemAlloc, freed with CoTaskMemFree.
 class ScopedCoTaskMemString {
 public:

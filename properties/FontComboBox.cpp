@@ -14,25 +14,6 @@ namespace font_combo {
 
 namespace {
 
-// A device context's state, saved for a scope and restored on every way out.
-class ScopedSaveDC {
-public:
-    explicit ScopedSaveDC(HDC dc) noexcept : m_dc(dc), m_state(dc != nullptr ? SaveDC(dc) : 0) {}
-    ~ScopedSaveDC() {
-        if (m_state != 0) {
-            RestoreDC(m_dc, m_state);
-        }
-    }
-    ScopedSaveDC(const ScopedSaveDC&) = delete;
-    ScopedSaveDC& operator=(const ScopedSaveDC&) = delete;
-
-    bool Saved() const noexcept { return m_state != 0; }
-
-private:
-    HDC m_dc;
-    int m_state;
-};
-
 // Measures item's text in the font selected into dc and sets its width, extent and offset.
 void Measure(HDC dc, FontComboBoxItemData& item) {
     ABCFLOAT firstAbc{};
@@ -170,7 +151,7 @@ void BuildFontList(HWND dialog, HWND comboBox, const FixedEntryTexts& fixedTexts
                    FontItemList& items) {
     items.clear();
     platform::ScopedGetDC dc(comboBox);
-    ScopedSaveDC state(dc.Get());
+    platform::ScopedSaveDC state(dc.Get());
     if (dc.Get() != nullptr && state.Saved()) {
         const LONG height = FontHeight18(dc.Get());
         AddInstalledFonts(comboBox, dc.Get(), height, items);
@@ -186,7 +167,7 @@ void DrawFontItem(const FontItemList& items, UINT controlId, const DRAWITEMSTRUC
         return;
     }
     HDC dc = item.hDC;
-    ScopedSaveDC state(dc);
+    platform::ScopedSaveDC state(dc);
     if (!state.Saved()) {
         return;
     }

@@ -92,8 +92,9 @@ public:
     void OnOK() {
         // The side first, before SettingsLock: moving the bar sends host messages, and a host
         // that calls back into a list refresh would block on the lock held here.
-        if (m_frame->m_bar) {
-            m_frame->m_bar->SetPosition(ComboSelection(IDC_BAR_POSITION));
+        const int side = ComboSelection(IDC_BAR_POSITION);
+        if (m_frame->m_bar && side >= 0 && side <= 3) {
+            m_frame->m_bar->SetPosition(side);
         }
         std::wstring sequencesPath;
         {

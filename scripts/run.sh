@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The main job: builds Glyphwell.dll and the development host, prints what the sequence database
-# finds for a sample character, and runs the plug-in in the development host under Wine — in a
-# window when there is a display, otherwise headless, leaving a screenshot.
+# finds for a sample character and what the checker finds in the sample text, and runs the
+# plug-in in the development host under Wine — in a window when there is a display, otherwise
+# headless, leaving a screenshot.
 #   scripts/run.sh [CHARACTER...]   (code points in hex or the characters themselves; default 葛)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -15,8 +16,19 @@ cmake --build --preset windows -j "$(nproc)" --target Glyphwell GlyphwellDevHost
 sequences=$(realpath -m ../shared/data/IVD_Sequences.txt)
 bin=build/windows/bin
 echo "=== the sequence database"
+ivdlookup=build/native/tools/ivdlookup/ivdlookup
 if [ -f "$sequences" ]; then
-    build/native/tools/ivdlookup/ivdlookup --file "$sequences" "${@:-845B}"
+    "$ivdlookup" --sequences "$sequences" "${@:-845B}"
+    # The checker over the sample text, and against a font that lacks some of its sequences;
+    # exit status 1 means it found something, which is what the second run shows.
+    echo "=== ivdlookup check devhost/samples/sample.txt"
+    "$ivdlookup" --sequences "$sequences" check devhost/samples/sample.txt || [ $? -eq 1 ]
+    font=/usr/share/fonts/truetype/ipamj/ipamjm.ttf
+    if [ -f "$font" ]; then
+        echo "=== ivdlookup check devhost/samples/sample.txt --font $font"
+        "$ivdlookup" --sequences "$sequences" check devhost/samples/sample.txt --font "$font" ||
+            [ $? -eq 1 ]
+    fi
     # The plug-in looks for the sequence file next to its DLL.
     ln -sf "$sequences" "$bin/IVD_Sequences.txt"
 else
@@ -29,7 +41,7 @@ prefix=build/windows/wineprefix
 # The panel opens on 葛, the first character of the sample, with IPAmj Mincho drawing the images
 # and the sequence file found next to the DLL. A store of its own keeps a person's settings apart.
 demo=(--store-root 'Software\GlyphwellDemo' --setting ImageFontMode=2
-      --setting ImageFontFaceName=IPAmjMincho --setting TargetMode=0)
+      --setting ImageFontFaceName=IPAmjMincho --setting TargetMode=0 --size 900x720)
 if [ -f "$sequences" ]; then
     demo+=(--setting "SequencesFilePath=$(winpath "$bin/IVD_Sequences.txt")")
 fi

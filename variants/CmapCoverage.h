@@ -24,15 +24,17 @@ inline constexpr std::size_t kMaxListedCoveragePairs = std::size_t{1} << 21;
 // Faults: the table is read as far as it is sound, one structure at a time. A structure (the
 // encoding record array, the format 14 subtable, one UVS table) whose count or offset points
 // outside the table, or whose offset points back into the header it was reached from, is skipped
-// as a whole and the walk goes on with the next record; pairs read before are kept. Only the first
-// platform 0 / encoding 5 subtable that can be read is followed. Code points above U+10FFFF are
-// not characters and are dropped, including the part of a default UVS range that runs past it.
-// When the pairs listed so far would exceed kMaxListedCoveragePairs, the walk stops before the
-// selector record that crosses it. Throws std::bad_alloc, leaving the list empty.
+// as a whole and the walk goes on with the next record; pairs read before are kept. Every
+// platform 0 / encoding 5 subtable that can be read is followed, in record order, each distinct
+// subtable offset once (a record repeated adds nothing). Code points above U+10FFFF are not
+// characters and are dropped, including the part of a default UVS range that runs past it. When
+// the pairs listed so far would exceed kMaxListedCoveragePairs, the walk stops before the selector
+// record that crosses it. Bytes that read differently on the second of the two passes give an
+// empty list. Throws std::bad_alloc, leaving the list empty.
 void ReadIvsCoverage(opentype::Bytes cmapTable, CoverageList& coverage);
 
-// True when the table has a variation selector record for an IVS selector, in the same subtable
-// that ReadIvsCoverage reads; its UVS tables are not looked at.
+// True when the table has a variation selector record for an IVS selector, in the subtables that
+// ReadIvsCoverage reads; their UVS tables are not looked at.
 [[nodiscard]] bool CmapHasIvsSelector(opentype::Bytes cmapTable) noexcept;
 
 // Replaces selectors with the selectors of every pair of base in coverage, ascending (twice when

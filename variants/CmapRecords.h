@@ -20,6 +20,8 @@
 // Non-default UVS table, at nonDefaultUVSOffset from the subtable start (0 = none)
 //   +0   uint32          numUVSMappings
 //   +4   UVSMapping      [numUVSMappings]                  5 bytes each
+//
+// The subtables that map single characters to glyphs are in CmapMappingRecords.h.
 #pragma once
 
 #include "variants/OpenTypeBytes.h"
@@ -126,13 +128,15 @@ private:
 };
 static_assert(3 + 1 == UnicodeRange::kSize);
 
-// Non-default UVS mapping: +0 uint24 unicodeValue, +3 uint16 glyphID (not used).
+// Non-default UVS mapping: +0 uint24 unicodeValue, +3 uint16 glyphID (the coverage readers do
+// not use it; the glyph lookup does).
 class UvsMapping {
 public:
     static constexpr std::size_t kSize = 5;
     explicit UvsMapping(const std::uint8_t* bytes) noexcept : m_bytes(bytes) {}
 
     [[nodiscard]] std::uint32_t UnicodeValue() const noexcept { return ReadU24(m_bytes + 0); }
+    [[nodiscard]] std::uint16_t GlyphId() const noexcept { return ReadU16(m_bytes + 3); }
 
 private:
     const std::uint8_t* m_bytes;

@@ -2,8 +2,10 @@
 
 #include "variants/InsertionRules.h"
 #include "variants/ListOrder.h"
+#include "variants/SelectedFontGlyphs.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace glyphwell {
 
@@ -31,8 +33,115 @@ int DotsPerInchOf(HWND window) {
     return screen.Get() != nullptr ? GetDeviceCaps(screen.Get(), LOGPIXELSY) : 96;
 }
 
+namespace {
+
+// Draws glyph of the font selected into dc where DrawTextW with DT_SINGLELINE | DT_CENTER |
+// DT_VCENTER would draw a text of the glyph's advance and the font's cell height, clipped to frame
+// as DrawTextW clips. False when the glyph cannot be measured.
+bool DrawCentredGlyph(HDC dc, WORD glyph, const RECT& frame) {
+    SIZE size{};
+    if (!GetTextExtentPointI(dc, &glyph, 1, &size)) {
+        return false;
+    }
+    const POINT origin = CentredOrigin(frame, size);
+    // The square is white already, so the glyph's cell needs no white of its own: drawn
+    // transparent, the pixels are those of the opaque text drawing, and no cell is filled first.
+    const int mode = SetBkMode(dc, TRANSPARENT);
+    const BOOL drawn = ExtTextOutW(dc, origin.x, origin.y, ETO_GLYPH_INDEX | ETO_CLIPPED, &frame,
+                                   reinterpret_cast<LPCWSTR>(&glyph), 1, nullptr);
+    SetBkMode(dc, mode);
+    return drawn != FALSE;
+}
+
+// Paints one image on the bitmap selected into dc: white, the text (when not null) in the font
+// selected into dc, by glyph id when one is given and can be drawn, and the black frame.
+void PaintImage(HDC dc, int width, int height, const wchar_t* text, WORD glyph) {
+    SetBkColor(dc, RGB(255, 255, 255));
+    RECT frame{0, 0, width, height};
+    {
+        const platform::ScopedBrush white(CreateSolidBrush(RGB(255, 255, 255)));
+        FillRect(dc, &frame, white.Get());
+    }
+    if (text != nullptr && (glyph == 0 || !DrawCentredGlyph(dc, glyph, frame))) {
+        DrawTextW(dc, text, -1, &frame, DT_SINGLELINE | DT_VCENTER | DT_CENTER);
+    }
+    const platform::ScopedSelectObject hollow(dc, GetStockObject(NULL_BRUSH));
+    Rectangle(dc, 0, 0, width, height);
+}
+
+// The text of selectors[i] when covered holds it (the base, and the selector unless it is 0).
+struct ImageText {
+    bool covered = false;
+    WideString text;
+};
+ImageText TextOf(std::uint32_t base, std::uint32_t selector, const std::u32string& covered) {
+    const bool isCovered = std::find(covered.begin(), covered.end(), selector) != covered.end();
+    return {isCovered, isCovered ? ReplacementText(base, selector) : WideString()};
+}
+
+// Adds bitmap to images; false when it is missing or cannot be added (a missing image would shift
+// every later one onto the wrong item).
+bool AddImage(HIMAGELIST images, const platform::ScopedBitmap& bitmap) {
+    return bitmap.Get() != nullptr && ImageList_Add(images, bitmap.Get(), nullptr) >= 0;
+}
+
+// Every image drawn as text, one font creation per covered image.
+bool AddImagesAsText(HIMAGELIST images, HDC compatibleWith, int width, int height,
+                     const LOGFONTW& font, std::uint32_t base, const std::u32string& covered,
+                     const std::u32string& selectors) {
+    for (const std::uint32_t selector : selectors) {
+        const ImageText image = TextOf(base, selector, covered);
+        if (!AddImage(images, RenderGlyphImage(compatibleWith, width, height, font,
+                                               image.covered ? image.text.c_str() : nullptr))) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Every image by glyph id where the font gives one: the image font is made once and its 'cmap'
+// table read once for the list, and every image is painted in one memory device context with the
+// font selected. Without that device context or font, every image is drawn as text.
+bool AddImagesByGlyphId(HIMAGELIST images, HDC compatibleWith, int width, int height,
+                        const LOGFONTW& font, std::uint32_t base, const std::u32string& covered,
+                        const std::u32string& selectors) {
+    const platform::ScopedMemoryDC memory(compatibleWith);
+    const platform::ScopedFont imageFont(CreateFontIndirectW(&font));
+    if (memory.Get() == nullptr || imageFont.Get() == nullptr) {
+        return AddImagesAsText(images, compatibleWith, width, height, font, base, covered,
+                               selectors);
+    }
+    // The image list copies each picture, so one bitmap serves them all.
+    const platform::ScopedBitmap bitmap(CreateCompatibleBitmap(compatibleWith, width, height));
+    if (bitmap.Get() == nullptr) {
+        return false;
+    }
+    const platform::ScopedSelectObject selectFont(memory.Get(), imageFont.Get());
+    const SelectedFontGlyphs glyphs(memory.Get());
+    for (const std::uint32_t selector : selectors) {
+        const ImageText image = TextOf(base, selector, covered);
+        WORD glyph = 0;
+        if (image.covered) {
+            (void)glyphs.GlyphOf(base, selector, glyph);
+        }
+        {
+            // Selected only while painting: the image list selects the bitmap into a device
+            // context of its own to copy it.
+            const platform::ScopedSelectObject selectBitmap(memory.Get(), bitmap.Get());
+            PaintImage(memory.Get(), width, height, image.covered ? image.text.c_str() : nullptr,
+                       glyph);
+        }
+        if (!AddImage(images, bitmap)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
 platform::ScopedBitmap RenderGlyphImage(HDC compatibleWith, int width, int height,
-                                        const LOGFONTW& font, const wchar_t* text) {
+                                        const LOGFONTW& font, const wchar_t* text, WORD glyph) {
     const platform::ScopedMemoryDC memory(compatibleWith);
     if (memory.Get() == nullptr) {
         return {};
@@ -41,43 +150,33 @@ platform::ScopedBitmap RenderGlyphImage(HDC compatibleWith, int width, int heigh
     if (bitmap.Get() == nullptr) {
         return {};
     }
-    const HDC dc = memory.Get();
-    const platform::ScopedSelectObject selectBitmap(dc, bitmap.Get());
-    SetBkColor(dc, RGB(255, 255, 255));
-    RECT frame{0, 0, width, height};
-    {
-        const platform::ScopedBrush white(CreateSolidBrush(RGB(255, 255, 255)));
-        FillRect(dc, &frame, white.Get());
+    const platform::ScopedSelectObject selectBitmap(memory.Get(), bitmap.Get());
+    if (text == nullptr) {
+        PaintImage(memory.Get(), width, height, nullptr, 0);
+        return bitmap;
     }
-    if (text != nullptr) {
-        const platform::ScopedFont glyphFont(CreateFontIndirectW(&font));
-        const platform::ScopedSelectObject selectFont(dc, glyphFont.Get());
-        DrawTextW(dc, text, -1, &frame, DT_SINGLELINE | DT_VCENTER | DT_CENTER);
-    }
-    {
-        const platform::ScopedSelectObject hollow(dc, GetStockObject(NULL_BRUSH));
-        Rectangle(dc, 0, 0, width, height);
-    }
+    const platform::ScopedFont glyphFont(CreateFontIndirectW(&font));
+    const platform::ScopedSelectObject selectFont(memory.Get(), glyphFont.Get());
+    PaintImage(memory.Get(), width, height, text, glyph);
     return bitmap;
 }
 
 platform::ScopedImageList BuildGlyphImageList(HDC compatibleWith, int width, int height,
                                               const LOGFONTW& font, std::uint32_t base,
                                               const std::u32string& covered,
-                                              const std::u32string& selectors) {
+                                              const std::u32string& selectors,
+                                              GlyphDrawing drawing) {
     platform::ScopedImageList images(ImageList_Create(width, height, ILC_COLOR8, 0, 0));
     if (images.Get() == nullptr) {
         return images;
     }
-    for (const std::uint32_t selector : selectors) {
-        const bool isCovered = std::find(covered.begin(), covered.end(), selector) != covered.end();
-        const WideString text = isCovered ? ReplacementText(base, selector) : WideString();
-        const platform::ScopedBitmap bitmap = RenderGlyphImage(compatibleWith, width, height, font,
-                                                               isCovered ? text.c_str() : nullptr);
-        // A missing image would shift every later one onto the wrong item.
-        if (bitmap.Get() == nullptr || ImageList_Add(images.Get(), bitmap.Get(), nullptr) < 0) {
-            return {};
-        }
+    const bool added = drawing == GlyphDrawing::ByGlyphId
+                           ? AddImagesByGlyphId(images.Get(), compatibleWith, width, height, font,
+                                                base, covered, selectors)
+                           : AddImagesAsText(images.Get(), compatibleWith, width, height, font,
+                                             base, covered, selectors);
+    if (!added) {
+        return {};
     }
     return images;
 }

@@ -24,16 +24,25 @@ struct GlyphImageFont {
 [[nodiscard]] int DotsPerInchOf(HWND window);
 
 // A new width × height bitmap: white, the text (when not null) centred in font, and a one-pixel
-// black frame. Null bitmap when GDI could not make it.
+// black frame. With a glyph id (not 0) the text is drawn as that one glyph of the font, placed
+// where DrawTextW would place a text of the glyph's advance; without one, by DrawTextW. Null
+// bitmap when GDI could not make it.
 [[nodiscard]] platform::ScopedBitmap RenderGlyphImage(HDC compatibleWith, int width, int height,
-                                                      const LOGFONTW& font, const wchar_t* text);
+                                                      const LOGFONTW& font, const wchar_t* text,
+                                                      WORD glyph = 0);
+
+// How BuildGlyphImageList draws a covered sequence: by the glyph id that the font's 'cmap' table
+// gives it (the system's text drawing may ignore the selector), or as text.
+enum class GlyphDrawing { ByGlyphId, ByText };
 
 // Image i for selectors[i]: the base followed by the selector (0: the base alone) when covered
-// holds it, an empty frame otherwise. Null list when it could not be created.
-[[nodiscard]] platform::ScopedImageList BuildGlyphImageList(HDC compatibleWith, int width,
-                                                            int height, const LOGFONTW& font,
-                                                            std::uint32_t base,
-                                                            const std::u32string& covered,
-                                                            const std::u32string& selectors);
+// holds it, an empty frame otherwise. A covered sequence is drawn by its glyph id where the font
+// gives one, otherwise (or with GlyphDrawing::ByText) as text. Null list when it could not be
+// created.
+[[nodiscard]] platform::ScopedImageList
+BuildGlyphImageList(HDC compatibleWith, int width, int height, const LOGFONTW& font,
+                    std::uint32_t base, const std::u32string& covered,
+                    const std::u32string& selectors,
+                    GlyphDrawing drawing = GlyphDrawing::ByGlyphId);
 
 } // namespace glyphwell

@@ -27,10 +27,10 @@ TableBuilder Format14Subtable(const std::vector<SelectorRecord>& records) {
         if (record.mappings) {
             nonDefaultOffset = next;
             tables.U32(static_cast<std::uint32_t>(record.mappings->size())); // numUVSMappings
-            for (std::uint32_t codePoint : *record.mappings) {
+            for (std::size_t i = 0; i < record.mappings->size(); ++i) {
                 tables
-                    .U24(codePoint) // unicodeValue
-                    .U16(1);        // glyphID
+                    .U24((*record.mappings)[i])                             // unicodeValue
+                    .U16(i < record.glyphs.size() ? record.glyphs[i] : 1u); // glyphID
             }
             next = 10 + 11 * count + tables.Size32();
         }
@@ -181,7 +181,7 @@ std::vector<CmapCase> WellFormedCases() {
     const TableBuilder first = SimpleSubtable();
     const TableBuilder second =
         Format14Subtable({{0xE0101, std::nullopt, std::vector<std::uint32_t>{0x8FBB}}});
-    cases.push_back({"second_unicode_variation_record_not_followed",
+    cases.push_back({"every_unicode_variation_record_followed",
                      TableBuilder()
                          .U16(0)                   // version
                          .U16(2)                   // numTables
@@ -193,7 +193,45 @@ std::vector<CmapCase> WellFormedCases() {
                          .U32(20 + first.Size32()) // subtableOffset
                          .Append(first)
                          .Append(second),
-                     {{0x845B, 0xE0100}},
+                     {{0x845B, 0xE0100}, {0x8FBB, 0xE0101}},
+                     true});
+    // A record repeated is one subtable, read once; a copy of it at another offset is another
+    // subtable that lists the same pairs again.
+    cases.push_back({"repeated_unicode_variation_record_read_once",
+                     TableBuilder()
+                         .U16(0)                   // version
+                         .U16(4)                   // numTables
+                         .U16(0)                   // platformID
+                         .U16(5)                   // encodingID
+                         .U32(36)                  // subtableOffset
+                         .U16(0)                   // platformID
+                         .U16(5)                   // encodingID
+                         .U32(36)                  // subtableOffset: the same again
+                         .U16(0)                   // platformID
+                         .U16(5)                   // encodingID
+                         .U32(36 + first.Size32()) // subtableOffset: the copy
+                         .U16(0)                   // platformID
+                         .U16(5)                   // encodingID
+                         .U32(36)                  // subtableOffset: the first once more
+                         .Append(first)
+                         .Append(first),
+                     {{0x845B, 0xE0100}, {0x845B, 0xE0100}},
+                     true});
+    const TableBuilder standardizedOnly =
+        Format14Subtable({{0xFE00, std::nullopt, std::vector<std::uint32_t>{0x845B}}});
+    cases.push_back({"ivs_selector_only_in_second_unicode_variation_subtable",
+                     TableBuilder()
+                         .U16(0)                              // version
+                         .U16(2)                              // numTables
+                         .U16(0)                              // platformID
+                         .U16(5)                              // encodingID
+                         .U32(20)                             // subtableOffset
+                         .U16(0)                              // platformID
+                         .U16(5)                              // encodingID
+                         .U32(20 + standardizedOnly.Size32()) // subtableOffset
+                         .Append(standardizedOnly)
+                         .Append(second),
+                     {{0x8FBB, 0xE0101}},
                      true});
     return cases;
 }

@@ -29,6 +29,7 @@ struct SelectorRecord {
     std::uint32_t selector;
     std::optional<std::vector<UvsRange>> defaultRanges;
     std::optional<std::vector<std::uint32_t>> mappings;
+    std::vector<std::uint16_t> glyphs = {}; // of the mappings in order; glyph 1 past its end
 };
 
 // A well-formed format 14 subtable with the records in the given order and their UVS tables laid

@@ -3,6 +3,7 @@
 #include "CmapCases.h"
 #include "TableBuilder.h"
 #include "variants/CmapCoverage.h"
+#include "variants/CoverageBuckets.h"
 
 #include <gtest/gtest.h>
 
@@ -140,42 +141,159 @@ TEST(CoverageList, MovesItsBlock) {
     EXPECT_EQ(target.Count(), 0u); // NOLINT(bugprone-use-after-move)
 }
 
-// 240 records share one default table that lists 10,240 pairs; the walk stops before the record
-// that would take the listed pairs past the limit, and keeps the records before it whole.
-TEST(ReadIvsCoverage, StopsAtTheListedPairLimit) {
-    constexpr std::uint32_t kRecords = 240;
-    constexpr std::uint32_t kRanges = 40;
-    const std::uint32_t tableOffset = 10 + 11 * kRecords;
+// A format 14 subtable of `records` records, for selectors from U+E0100 on, that all share one
+// default table of 40 ranges of 256 code points from U+20000: 10,240 listed pairs a record.
+constexpr std::uint32_t kSharedRanges = 40;
+constexpr std::size_t kPairsPerSharedRecord = std::size_t{kSharedRanges} * 256;
+
+TableBuilder SubtableOfSharedRanges(std::uint32_t records) {
+    const std::uint32_t tableOffset = 10 + 11 * records;
     TableBuilder subtable;
     subtable
-        .U16(14)        // format
-        .U32(0)         // length
-        .U32(kRecords); // numVarSelectorRecords
-    for (std::uint32_t i = 0; i < kRecords; ++i) {
+        .U16(14)       // format
+        .U32(0)        // length
+        .U32(records); // numVarSelectorRecords
+    for (std::uint32_t i = 0; i < records; ++i) {
         subtable
             .U24(0xE0100 + i) // varSelector
             .U32(tableOffset) // defaultUVSOffset: shared by every record
             .U32(0);          // nonDefaultUVSOffset
     }
-    subtable.U32(kRanges); // numUnicodeValueRanges
-    for (std::uint32_t i = 0; i < kRanges; ++i) {
+    subtable.U32(kSharedRanges); // numUnicodeValueRanges
+    for (std::uint32_t i = 0; i < kSharedRanges; ++i) {
         subtable
             .U24(0x20000 + 256 * i) // startUnicodeValue
             .U8(255);               // additionalCount
     }
-    const std::size_t perRecord = std::size_t{kRanges} * 256;
-    const std::size_t keptRecords = kMaxListedCoveragePairs / perRecord;
-    ASSERT_LT(keptRecords, kRecords);
+    return subtable;
+}
 
-    CoverageList coverage;
-    ReadIvsCoverage(CmapWithSubtable(subtable).Bytes(), coverage);
-    ASSERT_EQ(coverage.Count(), keptRecords * perRecord);
-    EXPECT_EQ(coverage.Capacity(), coverage.Count());
-    EXPECT_TRUE(std::is_sorted(coverage.Pairs().begin(), coverage.Pairs().end()));
-    std::u32string selectors;
-    CoveredSelectors(0x20000, coverage, selectors);
-    ASSERT_EQ(selectors.size(), keptRecords);
-    EXPECT_EQ(selectors.back(), 0xE0100 + keptRecords - 1);
+// The walk stops before the record that would take the listed pairs past the limit, and keeps the
+// records before it whole, in one subtable or across two.
+TEST(ReadIvsCoverage, StopsAtTheListedPairLimit) {
+    const std::size_t keptRecords = kMaxListedCoveragePairs / kPairsPerSharedRecord;
+    ASSERT_LT(keptRecords, 240u);
+    const TableBuilder one = SubtableOfSharedRanges(240);
+    const TableBuilder first = SubtableOfSharedRanges(150);
+    const TableBuilder second = SubtableOfSharedRanges(150);
+    // The selectors of U+20000: the first `count` records of each subtable, sorted.
+    const auto selectorsOf = [](std::initializer_list<std::size_t> counts) {
+        std::u32string selectors;
+        for (const std::size_t count : counts) {
+            for (std::size_t i = 0; i < count; ++i) {
+                selectors.push_back(static_cast<char32_t>(0xE0100 + i));
+            }
+        }
+        std::sort(selectors.begin(), selectors.end());
+        return selectors;
+    };
+    struct Row {
+        const char* name;
+        TableBuilder table;
+        std::u32string selectors; // of U+20000
+    };
+    const Row rows[] = {
+        {"one subtable", CmapWithSubtable(one), selectorsOf({keptRecords})},
+        {"two subtables",
+         TableBuilder()
+             .U16(0)                   // version
+             .U16(2)                   // numTables
+             .U16(0)                   // platformID
+             .U16(5)                   // encodingID
+             .U32(20)                  // subtableOffset
+             .U16(0)                   // platformID
+             .U16(5)                   // encodingID
+             .U32(20 + first.Size32()) // subtableOffset
+             .Append(first)
+             .Append(second),
+         selectorsOf({150, keptRecords - 150})},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        CoverageList coverage;
+        ReadIvsCoverage(row.table.Bytes(), coverage);
+        ASSERT_EQ(coverage.Count(), keptRecords * kPairsPerSharedRecord);
+        EXPECT_EQ(coverage.Capacity(), coverage.Count());
+        EXPECT_TRUE(std::is_sorted(coverage.Pairs().begin(), coverage.Pairs().end()));
+        std::u32string selectors;
+        CoveredSelectors(0x20000, coverage, selectors);
+        EXPECT_EQ(selectors, row.selectors);
+    }
+}
+
+// The second pass writes into the buckets that the first measured. Whatever it is handed, a write
+// lands inside its bucket and inside the block, or is dropped and reported.
+TEST(BucketWriter, NeverWritesPastItsBucketOrTheBlock) {
+    using coverage::BucketCounts;
+    using coverage::BucketWriter;
+    struct Put {
+        std::uint32_t codePoint;
+        std::uint32_t selector;
+    };
+    struct Row {
+        const char* name;
+        std::size_t block;                  // pairs in the block
+        std::vector<std::uint32_t> ends;    // of buckets 0x84 and 0x85, starts 0 and ends[0]
+        std::vector<Put> puts;              //
+        std::vector<CoveragePair> expected; // the block afterwards; {0, 0} never written
+        bool overflowed;                    //
+    };
+    const Row rows[] = {
+        {"each bucket filled",
+         3,
+         {2, 3},
+         {{0x8400, 0xE0100}, {0x8501, 0xE0100}, {0x8402, 0xE0101}},
+         {{0x8400, 0xE0100}, {0x8402, 0xE0101}, {0x8501, 0xE0100}},
+         false},
+        {"one pair too many for its bucket",
+         3,
+         {2, 3},
+         {{0x8400, 0xE0100}, {0x8401, 0xE0100}, {0x8402, 0xE0100}, {0x8500, 0xE0100}},
+         {{0x8400, 0xE0100}, {0x8401, 0xE0100}, {0x8500, 0xE0100}},
+         true},
+        {"the last bucket past the block",
+         3,
+         {2, 5},
+         {{0x8500, 0xE0100}, {0x8501, 0xE0100}, {0x8502, 0xE0100}},
+         {{0, 0}, {0, 0}, {0x8500, 0xE0100}},
+         true},
+        {"a pair whose bucket was not measured",
+         2,
+         {1, 2},
+         {{0x9000, 0xE0100}, {0x8400, 0xE0100}},
+         {{0x8400, 0xE0100}, {0, 0}},
+         true},
+        {"a code point past U+10FFFF",
+         2,
+         {1, 2},
+         {{0x110000, 0xE0100}, {0xFFFFFF, 0xE0100}},
+         {{0, 0}, {0, 0}},
+         true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        // One pair more than the block, to see a write past its end.
+        std::vector<CoveragePair> memory(row.block + 1, CoveragePair{0, 0});
+        BucketCounts next{};
+        BucketCounts ends{};
+        next[0x84] = 0;
+        ends[0x84] = row.ends[0];
+        next[0x85] = row.ends[0];
+        ends[0x85] = row.ends[1];
+        bool overflowed = false;
+        {
+            BucketWriter writer(next, ends, std::span(memory).first(row.block));
+            for (const Put& put : row.puts) {
+                writer.Put(put.codePoint, put.selector);
+            }
+            overflowed = writer.Overflowed();
+        }
+        EXPECT_EQ(memory.back(), (CoveragePair{0, 0})) << "written past the block";
+        memory.pop_back();
+        EXPECT_EQ(memory, row.expected);
+        EXPECT_EQ(overflowed, row.overflowed);
+        EXPECT_LE(next[0x84], ends[0x84]);
+    }
 }
 
 TEST(CoveredSelectors, SelectorsOfTheBaseAscending) {

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -69,6 +70,17 @@ inline std::string FamilyName(hb_face_t* face) {
     hb_ot_name_get_utf8(face, HB_OT_NAME_ID_FONT_FAMILY, hb_language_from_string("en", -1), &size,
                         text);
     return text;
+}
+
+// The index of the blob's first face whose English family name is family, or nothing.
+inline std::optional<unsigned> FaceIndexOf(hb_blob_t* blob, const std::string& family) {
+    const unsigned faces = hb_face_count(blob);
+    for (unsigned index = 0; index < faces; ++index) {
+        if (FamilyName(HbFace(hb_face_create(blob, index)).get()) == family) {
+            return index;
+        }
+    }
+    return std::nullopt;
 }
 
 } // namespace glyphwell::test

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <set>
 #include <span>
 #include <string>
 #include <vector>
@@ -21,20 +22,21 @@ using opentype::Bytes;
 using opentype::FindSfntTable;
 using opentype::Tag;
 
-// A second reading of a sound format 14 subtable, written as plainly as possible: every access
-// through vector::at-like checks, no shortcuts. It lists every pair, duplicates included.
+// A second reading of the sound format 14 subtables, each offset once, written as plainly as
+// possible: every access through vector::at-like checks, no shortcuts. It lists every pair,
+// duplicates included.
 class PlainCmapReading {
 public:
     explicit PlainCmapReading(Bytes table) : m_table(table) {}
 
     std::vector<CoveragePair> Pairs() const {
         std::vector<CoveragePair> pairs;
+        std::set<std::uint32_t> read;
         const std::uint32_t numTables = U16(2);
         for (std::uint32_t i = 0; i < numTables; ++i) {
             const std::size_t record = 4 + 8 * std::size_t{i};
-            if (U16(record) == 0 && U16(record + 2) == 5) {
+            if (U16(record) == 0 && U16(record + 2) == 5 && read.insert(U32(record + 4)).second) {
                 ReadSubtable(U32(record + 4), pairs);
-                break;
             }
         }
         std::sort(pairs.begin(), pairs.end());

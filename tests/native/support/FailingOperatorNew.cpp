@@ -25,22 +25,56 @@ bool StopFailingAllocations() noexcept {
 #if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 #endif
-void* operator new(std::size_t size) {
+namespace {
+// The one allocation path of every replacement below; null when the armed failure hits or the
+// system has no memory.
+void* Allocate(std::size_t size) noexcept {
     long allowed = g_allowed.load();
     while (allowed >= 0 && !g_allowed.compare_exchange_weak(allowed, allowed - 1)) {
     }
     if (allowed == 0) {
         g_failed.store(true);
-        throw std::bad_alloc();
+        return nullptr;
     }
-    if (void* block = std::malloc(size != 0 ? size : 1)) {
+    return std::malloc(size != 0 ? size : 1);
+}
+void* AllocateOrThrow(std::size_t size) {
+    if (void* block = Allocate(size)) {
         return block;
     }
     throw std::bad_alloc();
 }
+} // namespace
+
+// Every form is replaced, so that no allocation of the program bypasses the failure and no block
+// is freed by another allocator than the one that made it (a sanitizer checks that).
+void* operator new(std::size_t size) {
+    return AllocateOrThrow(size);
+}
+void* operator new[](std::size_t size) {
+    return AllocateOrThrow(size);
+}
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+    return Allocate(size);
+}
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
+    return Allocate(size);
+}
 void operator delete(void* block) noexcept {
     std::free(block);
 }
+void operator delete[](void* block) noexcept {
+    std::free(block);
+}
 void operator delete(void* block, std::size_t) noexcept {
+    std::free(block);
+}
+void operator delete[](void* block, std::size_t) noexcept {
+    std::free(block);
+}
+void operator delete(void* block, const std::nothrow_t&) noexcept {
+    std::free(block);
+}
+void operator delete[](void* block, const std::nothrow_t&) noexcept {
     std::free(block);
 }

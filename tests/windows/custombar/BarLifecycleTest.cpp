@@ -206,6 +206,24 @@ TEST_F(BarLifecycleTest, NoticeForAnotherBarChangesNothing) {
     EXPECT_EQ(CountMessages(host.Messages(), WriteProfileMessage), 0u);
 }
 
+// While the warning is up its modal loop runs the host's events on the same thread; a refresh
+// there takes both locks that the load held, and would wait forever on a lock still held.
+TEST_F(BarLifecycleTest, RefreshDuringTheWarningFindsTheLocksReleased) {
+    devhost::Host& host = StartWithSettings({}, L"Z:\\no\\such\\IVD_Sequences.txt");
+    HWND main = NewWindow();
+    devhost::ModalAnswerer answerer;
+    answerer.Handle(L"Glyphwell", [&host, main](HWND box) {
+        host.SendEvent(main, 0x10); // on the window's thread, inside the warning's loop
+        PostMessageW(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+    });
+    EXPECT_FALSE(Toggle(main));
+    ASSERT_TRUE(answerer.WaitForSeen(1, 5000));
+    // The refresh ran while the warning was shown.
+    EXPECT_SEQUENCE(CheckMessages(host.Messages(),
+                                  {{devhost::kMsgQueryState}, {devhost::kMsgGetCaretPos, 2}},
+                                  SequenceMode::Contained));
+}
+
 // A folder of its own holding the sequence file that a test writes.
 class SequenceFolder {
 public:

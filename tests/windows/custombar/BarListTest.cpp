@@ -326,7 +326,15 @@ TEST_F(BarListTest, KeyboardMenuOpensOnTheMonitorAndItsItemOpensTheProperties) {
     {
         MenuPicker picker(GetCurrentThreadId());
         // Shift+F10 in the list: the system asks for the menu at (-1, -1).
-        SendMessageW(m_list, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(m_list), MAKELPARAM(-1, -1));
+        SetFocus(m_list);
+        BYTE keys[256] = {};
+        keys[VK_SHIFT] = 0x80;
+        SetKeyboardState(keys);
+        PostMessageW(m_list, WM_SYSKEYDOWN, VK_F10, 1);
+        PostMessageW(m_list, WM_SYSKEYUP, VK_F10, static_cast<LPARAM>(0xC0000001u));
+        m_host->Pump();
+        BYTE none[256] = {};
+        SetKeyboardState(none);
         picker.worker.join();
         picker.worker = std::thread([] {});
         ASSERT_TRUE(picker.found) << "no popup menu appeared";

@@ -161,6 +161,36 @@ TEST(Program, RendersTheWindowWithThePluginsBarIntoAPng) {
     DeleteFileW(text.c_str());
 }
 
+// The picture is the whole window, so its size is the one asked for.
+TEST(Program, SizeOptionSizesTheMainWindow) {
+    const std::wstring png = TempFile(L"sized.png");
+    std::string output;
+    const std::wstring store = Host::FreshStoreRoot();
+    const DWORD code = RunProgram(
+        L"--size 700x500 --store-root \"" + store + L"\" --screenshot \"" + png + L"\"", &output);
+    RegDeleteTreeW(HKEY_CURRENT_USER, store.c_str());
+    EXPECT_EQ(code, 0u) << output;
+    HANDLE picture = CreateFileW(png.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(picture, INVALID_HANDLE_VALUE);
+    unsigned char header[24] = {}; // signature, IHDR length and type, width, height
+    DWORD done = 0;
+    ReadFile(picture, header, sizeof header, &done, nullptr);
+    CloseHandle(picture);
+    DeleteFileW(png.c_str());
+    const auto bigEndian = [&](int at) {
+        return (header[at] << 24) | (header[at + 1] << 16) | (header[at + 2] << 8) | header[at + 3];
+    };
+    EXPECT_EQ(bigEndian(16), 700);
+    EXPECT_EQ(bigEndian(20), 500);
+
+    for (const wchar_t* wrong : {L"--size 700", L"--size 0x500", L"--size x"}) {
+        output.clear();
+        const DWORD refused = RunProgram(wrong, &output);
+        EXPECT_EQ(refused, 2u) << Narrow(wrong);
+        EXPECT_NE(output.find("--size needs WIDTHxHEIGHT"), std::string::npos) << output;
+    }
+}
+
 // --- Events and exports ----------------------------------------------------------------------
 
 TEST(Events, LoadWindowsAndUnloadArriveWithTheirViews) {

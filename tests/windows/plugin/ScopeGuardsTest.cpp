@@ -59,6 +59,22 @@ TEST(ScopeGuardsTest, MemoryDCIsDeletedAndSelectionPutBack) {
     EXPECT_EQ(GetObjectType(font), static_cast<DWORD>(OBJ_FONT));
 }
 
+TEST(ScopeGuardsTest, SavedDCStateIsRestoredAtScopeExit) {
+    platform::ScopedGetDC screen(nullptr);
+    platform::ScopedMemoryDC memory(screen.Get());
+    SetTextColor(memory.Get(), RGB(1, 2, 3));
+    {
+        platform::ScopedSaveDC saved(memory.Get());
+        ASSERT_TRUE(saved.Saved());
+        SetTextColor(memory.Get(), RGB(200, 100, 50));
+        SetBkMode(memory.Get(), TRANSPARENT);
+    }
+    EXPECT_EQ(GetTextColor(memory.Get()), RGB(1, 2, 3));
+    EXPECT_EQ(GetBkMode(memory.Get()), OPAQUE);
+    platform::ScopedSaveDC none(nullptr);
+    EXPECT_FALSE(none.Saved());
+}
+
 TEST(ScopeGuardsTest, WindowDCIsGivenBack) {
     ScopedGetDC screen(nullptr);
     EXPECT_NE(screen.Get(), nullptr);
@@ -141,6 +157,65 @@ TEST(ScopeGuardsTest, ViewRedrawIsPausedAndResumed) {
     }
     ASSERT_EQ(RedrawCalls.size(), 2u);
     EXPECT_EQ(RedrawCalls[1], std::make_pair(window, TRUE));
+}
+
+// The live count goes up with each handle a guard takes and down when the guard frees it; a move
+// hands the one handle over, so it is freed once.
+TEST(ScopeGuardsTest, LiveHandleCountFollowsTakeAndFree) {
+    const long start = LiveHandleCount::Get();
+    {
+        ScopedFont font(MakeFont());
+        ScopedMemoryDC dc(nullptr);
+        EXPECT_EQ(LiveHandleCount::Get(), start + 2);
+        HFONT handle = font.Get();
+        ScopedFont moved(std::move(font));
+        EXPECT_EQ(font.Get(), nullptr);
+        EXPECT_EQ(moved.Get(), handle);
+        EXPECT_EQ(LiveHandleCount::Get(), start + 2);
+    }
+    EXPECT_EQ(LiveHandleCount::Get(), start);
+}
+
+// An image list given to a control stays counted until it is taken back and destroyed.
+TEST(ScopeGuardsTest, ImageListGivenAwayIsCountedOnce) {
+    const long start = LiveHandleCount::Get();
+    HIMAGELIST given = nullptr;
+    {
+        ScopedImageList images(ImageList_Create(16, 16, ILC_COLOR8, 0, 0));
+        ASSERT_NE(images.Get(), nullptr);
+        given = images.Release();
+    }
+    EXPECT_EQ(LiveHandleCount::Get(), start + 1);
+    EXPECT_EQ(ImageList_GetImageCount(given), 0);
+    ScopedImageList::Adopt(given).Reset();
+    EXPECT_EQ(LiveHandleCount::Get(), start);
+}
+
+TEST(ScopeGuardsTest, FlagIsSetForTheScopeAndGivenBackItsValue) {
+    bool busy = false;
+    {
+        ScopedFlag outer(busy);
+        EXPECT_TRUE(busy);
+        {
+            ScopedFlag inner(busy);
+            EXPECT_TRUE(busy);
+        }
+        EXPECT_TRUE(busy) << "the inner scope must not clear what the outer one set";
+    }
+    EXPECT_FALSE(busy);
+}
+
+TEST(ScopeGuardsTest, WindowRedrawIsPausedForTheScope) {
+    HWND window = CreateWindowExW(0, L"STATIC", L"", WS_POPUP | WS_VISIBLE, 0, 0, 10, 10, nullptr,
+                                  nullptr, nullptr, nullptr);
+    ASSERT_NE(window, nullptr);
+    {
+        ScopedWindowRedraw pause(window);
+        // A window whose redraw is off loses WS_VISIBLE until redraw is on again.
+        EXPECT_FALSE(IsWindowVisible(window));
+    }
+    EXPECT_TRUE(IsWindowVisible(window));
+    DestroyWindow(window);
 }
 
 } // namespace

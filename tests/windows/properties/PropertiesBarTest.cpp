@@ -3,6 +3,7 @@
 #include "PropertiesDialogFixture.h"
 
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace glyphwell::test {
@@ -127,6 +128,39 @@ TEST_F(PropertiesBarTest, FailedLoadWarnsOverTheEndedDialogAndRebuildsNoList) {
     EXPECT_EQ(ListCount(bar), 2) << "no list rebuilt";
     EXPECT_FALSE(AlignsLeft(bar)) << "no list restyled";
     EXPECT_EQ(StoredString(L"SequencesFilePath"), missing) << "the path is saved anyway";
+}
+
+// Chooses the first item of the context menu that appears on this process's screen: the menu
+// loop of the thread that tracks it reads the keys from its queue.
+void ChooseFirstMenuItemWhenShown() {
+    for (int attempt = 0; attempt < 300; ++attempt) {
+        HWND menu = FindWindowW(L"#32768", nullptr);
+        if (menu != nullptr && IsWindowVisible(menu) != FALSE) {
+            PostMessageW(menu, WM_KEYDOWN, VK_DOWN, 0);
+            PostMessageW(menu, WM_KEYDOWN, VK_RETURN, 0);
+            return;
+        }
+        Sleep(10);
+    }
+}
+
+TEST_F(PropertiesBarTest, PanelsContextMenuOpensTheProperties) {
+    StartWithSequences();
+    HWND bar = nullptr;
+    m_main = WindowWithOpenBar(&bar);
+    ASSERT_NE(bar, nullptr);
+    HWND list = GetDlgItem(bar, 1029);
+    RECT rect{};
+    GetWindowRect(list, &rect);
+    devhost::ModalAnswerer answerer;
+    answerer.Handle(PropertiesCaption, [](HWND dialog) { Press(dialog, IDCANCEL); });
+    std::thread chooser(ChooseFirstMenuItemWhenShown);
+    SendMessageW(bar, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(list),
+                 MAKELPARAM(rect.left + 10, rect.top + 10));
+    chooser.join();
+    m_host->Pump();
+    ASSERT_EQ(answerer.Seen().size(), 1u) << "the properties dialog did not appear";
+    EXPECT_EQ(answerer.Seen()[0].caption, PropertiesCaption);
 }
 
 } // namespace

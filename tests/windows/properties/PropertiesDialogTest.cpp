@@ -2,6 +2,8 @@
 // writes and reloads, and that Cancel writes nothing.
 #include "PropertiesDialogFixture.h"
 
+#include "devhost/Screenshot.h"
+
 #include <string>
 #include <vector>
 
@@ -212,6 +214,34 @@ TEST_F(PropertiesDialogTest, FixedEntriesChangeOnlyTheModeAndKeepTheFaceName) {
         EXPECT_EQ(StoredString(L"ImageFontFaceName"), L"SomeFace") << "entry " << chosen;
         EXPECT_EQ(OpenAndRead().font, chosen);
     }
+}
+
+// A picture of the open font list for a person to look at: each face drawn in itself. Written to
+// properties-font-dropdown.png (and -end.png, scrolled to its end) beside the test program.
+TEST_F(PropertiesDialogTest, OpenFontListIsCapturedForALook) {
+    Start();
+    const std::wstring picture = ProgramFolder() + L"properties-font-dropdown.png";
+    const std::wstring endPicture = ProgramFolder() + L"properties-font-dropdown-end.png";
+    DeleteFileW(picture.c_str());
+    bool dropped = false;
+    std::wstring error;
+    RunDialog([&](HWND dialog) {
+        SendDlgItemMessageW(dialog, FontCombo, CB_SHOWDROPDOWN, TRUE, 0);
+        Sleep(500);
+        dropped = SendDlgItemMessageW(dialog, FontCombo, CB_GETDROPPEDSTATE, 0, 0) != FALSE;
+        EXPECT_TRUE(devhost::SaveWindowPng(GetDesktopWindow(), picture, &error))
+            << devhost::Narrow(error);
+        // The end of the list too, where the list shows fewer items than it holds.
+        const auto count = SendDlgItemMessageW(dialog, FontCombo, CB_GETCOUNT, 0, 0);
+        SendDlgItemMessageW(dialog, FontCombo, CB_SETCURSEL, static_cast<WPARAM>(count - 1), 0);
+        Sleep(300);
+        EXPECT_TRUE(devhost::SaveWindowPng(GetDesktopWindow(), endPicture, &error))
+            << devhost::Narrow(error);
+        SendDlgItemMessageW(dialog, FontCombo, CB_SHOWDROPDOWN, FALSE, 0);
+        Press(dialog, IDCANCEL);
+    });
+    EXPECT_TRUE(dropped);
+    EXPECT_NE(GetFileAttributesW(picture.c_str()), INVALID_FILE_ATTRIBUTES);
 }
 
 TEST_F(PropertiesDialogTest, HostBelowTheRequiredVersionShowsTheRequirementsInstead) {

@@ -1,0 +1,101 @@
+// Building HanaMinA's coverage through DirectWrite against reading the same 'cmap' bytes with the
+// portable reader alone: what opening the font and fetching its table add.
+#include "portable/FileContents.h"
+#include "variants/CmapCoverage.h"
+#include "variants/FontTableAccess.h"
+#include "variants/SfntTableDirectory.h"
+
+#include <windows.h>
+
+#include <cstdio>
+
+using namespace glyphwell;
+
+namespace {
+
+template <class Run>
+double SecondsPerRun(Run&& run, double minSeconds = 1.0) {
+    LARGE_INTEGER frequency;
+    LARGE_INTEGER start;
+    LARGE_INTEGER now;
+    QueryPerformanceFrequency(&frequency);
+    QueryPerformanceCounter(&start);
+    long runs = 0;
+    double elapsed = 0;
+    do {
+        run();
+        ++runs;
+        QueryPerformanceCounter(&now);
+        elapsed = static_cast<double>(now.QuadPart - start.QuadPart) /
+                  static_cast<double>(frequency.QuadPart);
+    } while (elapsed < minSeconds);
+    return elapsed / static_cast<double>(runs);
+}
+
+} // namespace
+
+int main() {
+    FileContents file;
+    if (file.Read(L"Z:\\usr\\share\\fonts\\truetype\\hanazono\\HanaMinA.ttf") !=
+        FileReadResult::Read) {
+        std::printf("skipped: HanaMinA.ttf is not installed\n");
+        return 0;
+    }
+    const opentype::Bytes bytes(reinterpret_cast<const std::uint8_t*>(file.Bytes().data()),
+                                file.Bytes().size());
+    opentype::Bytes cmap;
+    if (!opentype::FindSfntTable(bytes, 0, opentype::Tag("cmap"), cmap)) {
+        std::printf("skipped: no 'cmap' in HanaMinA.ttf\n");
+        return 0;
+    }
+    const FontKey key{L"HanaMinA", SHIFTJIS_CHARSET};
+    CoverageList built;
+    if (!BuildFontCoverage(key, built)) {
+        std::printf("skipped: DirectWrite does not open HanaMinA\n");
+        return 0;
+    }
+    const double build = SecondsPerRun([&] {
+        CoverageList coverage;
+        (void)BuildFontCoverage(key, coverage);
+    });
+    const double read = SecondsPerRun([&] {
+        CoverageList coverage;
+        ReadIvsCoverage(cmap, coverage);
+    });
+    // For scale: the portable road from the file, its bytes read from disk and its table found.
+    const double fromFile = SecondsPerRun([&] {
+        FileContents again;
+        opentype::Bytes table;
+        if (again.Read(L"Z:\\usr\\share\\fonts\\truetype\\hanazono\\HanaMinA.ttf") ==
+                FileReadResult::Read &&
+            opentype::FindSfntTable(
+                {reinterpret_cast<const std::uint8_t*>(again.Bytes().data()), again.Bytes().size()},
+                0, opentype::Tag("cmap"), table)) {
+            CoverageList coverage;
+            ReadIvsCoverage(table, coverage);
+        }
+    });
+    // Wine builds its system font collection afresh whenever nothing holds the last one, and that
+    // is most of a build there; with the collection held by this program the rest shows.
+    double heldBuild = 0;
+    {
+        platform::ComPtr<IDWriteFactory> factory;
+        platform::ComPtr<IDWriteFontCollection> collection;
+        if (SUCCEEDED(DWriteCreateFactory(DWRITE_FACTORY_TYPE_SHARED, __uuidof(IDWriteFactory),
+                                          reinterpret_cast<IUnknown**>(factory.Put()))) &&
+            SUCCEEDED(factory->GetSystemFontCollection(collection.Put(), FALSE))) {
+            heldBuild = SecondsPerRun([&] {
+                CoverageList coverage;
+                (void)BuildFontCoverage(key, coverage);
+            });
+        }
+    }
+    std::printf("HanaMinA, %zu sequences: DirectWrite build %.3f ms, table read %.3f ms\n",
+                built.Count(), build * 1e3, read * 1e3);
+    std::printf("portable reader from the file (%zu bytes read each time): %.3f ms\n", bytes.size(),
+                fromFile * 1e3);
+    std::printf("with the system font collection held elsewhere: build %.3f ms, ratio %.2f\n",
+                heldBuild * 1e3, heldBuild / read);
+    std::printf("coverage build / table read: %.2f\n", build / read);
+    return 0;
+}

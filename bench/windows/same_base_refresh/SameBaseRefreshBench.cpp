@@ -1,0 +1,34 @@
+// An unforced refresh that finds the base the list already shows (a caret move along 邉 U+9089)
+// against a forced one of the same base.
+#include "bench/windows/support/VariantBench.h"
+
+#include <cstdio>
+
+using namespace glyphwell;
+
+int main() {
+    bench::VariantBench fixture;
+    if (!fixture.Start()) {
+        return 0;
+    }
+    bench::VariantBench::UseSettings(L"HanaMinA", 32);
+    fixture.SetDocument(L"\u9089\u9089");
+    const variants::BarFields bar = fixture.Bar();
+    variants::PrepareFontCoverage(bar);
+    variants::RefreshVariantList(bar, true);
+    const double forced = bench::SecondsPerRun([&] {
+        variants::PrepareFontCoverage(bar);
+        variants::RefreshVariantList(bar, true);
+    });
+    int column = 0;
+    const double sameBase = bench::SecondsPerRun([&] {
+        column ^= 1;
+        fixture.Host().SetCaret(fixture.Main(), 0, column);
+        variants::RefreshVariantList(bar, false);
+    });
+    std::printf(
+        "forced refresh %.3f ms, same-base unforced refresh %.3f ms (caret move included)\n",
+        forced * 1e3, sameBase * 1e3);
+    std::printf("same-base refresh / forced: %.3f\n", sameBase / forced);
+    return 0;
+}

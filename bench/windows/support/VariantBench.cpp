@@ -1,0 +1,73 @@
+#include "bench/windows/support/VariantBench.h"
+
+#include "database/IvdSequenceTable.h"
+#include "plugin/SettingsStore.h"
+
+#include <commctrl.h>
+
+#include <cstdio>
+
+namespace glyphwell::bench {
+
+std::wstring WinePath(const std::string& unixPath) {
+    std::wstring path = L"Z:";
+    for (const char c : unixPath) {
+        path.push_back(c == '/' ? L'\\' : static_cast<wchar_t>(static_cast<unsigned char>(c)));
+    }
+    return path;
+}
+
+std::wstring SharedFile(const char* relative) {
+    return WinePath(std::string(GLYPHWELL_SHARED_DIR) + "/" + relative);
+}
+
+bool VariantBench::Start() {
+    INITCOMMONCONTROLSEX controls{sizeof controls, ICC_LISTVIEW_CLASSES};
+    InitCommonControlsEx(&controls);
+    const std::wstring path = SharedFile("data/IVD_Sequences.txt");
+    if (GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES) {
+        std::printf("skipped: the real sequence file is absent under %s\n", GLYPHWELL_SHARED_DIR);
+        return false;
+    }
+    ProcessSequenceTable().Load(path);
+    devhost::HostOptions options;
+    options.storeRoot = devhost::Host::FreshStoreRoot();
+    options.deleteStoreOnExit = true;
+    m_host = std::make_unique<devhost::Host>(options);
+    m_main = m_host->CreateMainWindow();
+    m_dialog = CreateWindowExW(0, L"STATIC", L"bar", WS_POPUP | WS_VISIBLE, 0, 0, 480, 640, nullptr,
+                               nullptr, GetModuleHandleW(nullptr), nullptr);
+    m_list = CreateWindowExW(
+        0, WC_LISTVIEWW, L"",
+        WS_CHILD | WS_VISIBLE | WS_BORDER | LVS_ICON | LVS_AUTOARRANGE | LVS_NOLABELWRAP, 0, 0, 480,
+        640, m_dialog, reinterpret_cast<HMENU>(1029), GetModuleHandleW(nullptr), nullptr);
+    if (m_main == nullptr || m_list == nullptr) {
+        std::printf("skipped: no window appeared\n");
+        return false;
+    }
+    SendMessageW(m_list, LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_CHECKBOXES, LVS_EX_CHECKBOXES);
+    return true;
+}
+
+VariantBench::~VariantBench() {
+    if (m_dialog != nullptr) {
+        DestroyWindow(m_dialog);
+    }
+}
+
+void VariantBench::UseSettings(const std::wstring& face, int sizePoints) {
+    const ExclusiveLockGuard hold(SettingsLock);
+    PluginSettings.TargetMode = 0;
+    PluginSettings.AscendingHasGlyph = true;
+    PluginSettings.FontImageSize = sizePoints;
+    PluginSettings.ImageFontMode = 2;
+    PluginSettings.ImageFontFaceName = face;
+}
+
+void VariantBench::SetDocument(const std::wstring& text) {
+    m_host->SetText(m_main, text);
+    m_host->SetCaret(m_main, 0, 0);
+    m_host->Pump();
+}
+
+} // namespace glyphwell::bench

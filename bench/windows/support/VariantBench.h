@@ -1,0 +1,62 @@
+// A bench fixture: the development host with one main window, a list view of our own for the
+// bar's list, the real sequence file, and a clock.
+#pragma once
+
+#include "devhost/HostTestApi.h"
+#include "variants/VariantBarOperations.h"
+
+#include <windows.h>
+
+#include <memory>
+#include <string>
+
+namespace glyphwell::bench {
+
+class VariantBench {
+public:
+    // False (with a message printed) when the sequence file is absent or no window appears.
+    bool Start();
+    ~VariantBench();
+
+    // Settings as the store would load them: image font mode 2 with face, size in points.
+    static void UseSettings(const std::wstring& face, int sizePoints);
+    void SetDocument(const std::wstring& text);
+    variants::BarFields Bar() { return {m_main, m_dialog, m_list, &m_busy, &m_base}; }
+    HWND Dialog() const { return m_dialog; }
+    devhost::Host& Host() { return *m_host; }
+    HWND Main() const { return m_main; }
+
+private:
+    std::unique_ptr<devhost::Host> m_host;
+    HWND m_main = nullptr;
+    HWND m_dialog = nullptr;
+    HWND m_list = nullptr;
+    bool m_busy = false;
+    uint32_t m_base = 0;
+};
+
+// Windows path of a Unix path under Wine's drive Z:.
+std::wstring WinePath(const std::string& unixPath);
+std::wstring SharedFile(const char* relative);
+
+// Seconds of run() repeated until at least minSeconds have passed, per run.
+template <class Run>
+double SecondsPerRun(Run&& run, double minSeconds = 1.0) {
+    LARGE_INTEGER frequency;
+    LARGE_INTEGER start;
+    LARGE_INTEGER now;
+    QueryPerformanceFrequency(&frequency);
+    QueryPerformanceCounter(&start);
+    long runs = 0;
+    double elapsed = 0;
+    do {
+        run();
+        ++runs;
+        QueryPerformanceCounter(&now);
+        elapsed = static_cast<double>(now.QuadPart - start.QuadPart) /
+                  static_cast<double>(frequency.QuadPart);
+    } while (elapsed < minSeconds);
+    return elapsed / static_cast<double>(runs);
+}
+
+} // namespace glyphwell::bench

@@ -1,0 +1,42 @@
+// The bar operations on fonts: the image font's coverage prepared before a forced refresh, and the
+// font filter of the properties dialog.
+#include "variants/VariantBarOperations.h"
+
+#include "plugin/SettingsStore.h"
+#include "variants/FontCoverage.h"
+#include "variants/FontTableAccess.h"
+#include "variants/ImageFont.h"
+
+#include <new>
+
+namespace glyphwell::variants {
+
+void PrepareFontCoverage(const BarFields& bar) {
+    PrepareFontCoverage(bar, BuildFontCoverage);
+}
+
+void PrepareFontCoverage(const BarFields& bar, CoverageBuilder build) {
+    try {
+        FontKey key;
+        {
+            const SharedLockGuard settingsHold(SettingsLock);
+            if (!ResolveImageFont(bar.hwndMain, PluginSettings, key)) {
+                return;
+            }
+        }
+        AddFontCoverage(key, build);
+    } catch (const std::bad_alloc&) {
+        // No entry: the next preparation tries again.
+    }
+}
+
+bool FilterIvsFonts(const std::vector<LOGFONTW>& fonts, std::vector<LOGFONTW>& output) {
+    try {
+        return FilterIvsFontList(fonts, output);
+    } catch (const std::bad_alloc&) {
+        output.clear();
+        return false;
+    }
+}
+
+} // namespace glyphwell::variants
