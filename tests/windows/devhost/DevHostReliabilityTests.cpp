@@ -348,9 +348,14 @@ TEST(Resources, CountsFollowWhatTheProcessCreates) {
     EXPECT_EQ(after.handles, start.handles);
     EXPECT_EQ(after.userObjects, start.userObjects);
 
+    // A sample counts the long way under Wine and may take longer than the interval on a busy
+    // machine, so the test waits for three samples (bounded) instead of sleeping a fixed time.
     const ResourceMonitor monitor(50);
-    Sleep(300);
-    const std::vector<ResourceSample> samples = monitor.Samples();
+    std::vector<ResourceSample> samples = monitor.Samples();
+    for (int waited = 0; samples.size() < 3 && waited < 20000; waited += 50) {
+        Sleep(50);
+        samples = monitor.Samples();
+    }
     ASSERT_GE(samples.size(), 3u);
     EXPECT_LT(samples.front().tick, samples.back().tick);
 }
