@@ -1,6 +1,8 @@
 // Any bytes as a text file for ivdlookup check: the decoder must stay inside them and read them
 // exactly as the plain reference reading does (code points, positions, the first fault), and the
-// checker's findings must point inside the text, in order.
+// checker's findings must point inside the text, in order, and be those of the plain check over
+// the reference reading.
+#include "tests/native/tools/ReferenceChecker.h"
 #include "tests/native/tools/ReferenceDecoder.h"
 #include "tools/ivdlookup/SequenceChecker.h"
 
@@ -41,6 +43,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     OrderedFindings findings;
     const tools::CheckOutcome outcome = tools::CheckText(bytes, registered, &covered, findings);
     if (outcome.counts.Findings() > outcome.counts.sequences || outcome.decode.offset > size) {
+        std::abort();
+    }
+    if (!test::CheckerAgreesWithReference(bytes, registered, &covered)) {
         std::abort();
     }
     return 0;

@@ -1,5 +1,11 @@
 #include "tools/ivdlookup/SequenceChecker.h"
 
+#include "tools/ivdlookup/Utf8Validation.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+
 namespace glyphwell::tools {
 
 namespace {
@@ -8,8 +14,9 @@ constexpr std::uint32_t kNoBase = 0;
 
 class CheckingVisitor {
 public:
-    CheckingVisitor(const SequenceSet& registered, const SequenceSet* covered, FindingSink& sink)
-        : m_registered(registered), m_covered(covered), m_sink(sink) {}
+    CheckingVisitor(const SequenceSet& registered, const SequenceSet* covered, FindingSink& sink,
+                    std::uint32_t base = kNoBase)
+        : m_registered(registered), m_covered(covered), m_sink(sink), m_base(base) {}
 
     void OnCodePoint(std::uint32_t codePoint, std::uint64_t line, std::uint64_t column) {
         if (!IsIvsSelector(codePoint)) {
@@ -38,8 +45,181 @@ private:
     const SequenceSet& m_registered;
     const SequenceSet* m_covered;
     FindingSink& m_sink;
-    std::uint32_t m_base = kNoBase;
+    std::uint32_t m_base;
     CheckCounts m_counts;
+};
+
+// UTF-8 checked a block at a time: the block is first proven well-formed by the automaton, and
+// then only its selectors are looked at, found by their lead byte F3 (which starts nothing else
+// but other plane 14 and 15 characters), each with the character before it read backwards. Lines
+// and columns are counted only for a finding, from the last one. A block that is not well-formed
+// goes, with the rest of the text, to the decoder, which finds the fault and its position; the
+// findings are the same as the decoder's walk would give.
+class Utf8Checker {
+public:
+    Utf8Checker(const unsigned char* begin, const unsigned char* first, const unsigned char* end,
+                const SequenceSet& registered, const SequenceSet* covered, FindingSink& sink)
+        : m_begin(begin), m_first(first), m_end(end), m_registered(registered), m_covered(covered),
+          m_sink(sink), m_counted(first) {}
+
+    DecodeOutcome Run(CheckCounts& counts) {
+        const unsigned char* block = m_first;
+        while (block < m_end) {
+            const unsigned char* blockEnd = BlockEnd(block);
+            if (!IsWellFormedUtf8(block, blockEnd)) {
+                return RunDecoder(block, counts);
+            }
+            CheckBlock(block, blockEnd);
+            block = blockEnd;
+        }
+        counts += m_counts;
+        MoveCountTo(m_end);
+        return {DecodeFault::None, m_line, m_column, static_cast<std::size_t>(m_end - m_begin)};
+    }
+
+private:
+    // Small enough that the second look at the block finds it in the cache.
+    static constexpr std::size_t kBlockSize = 64 * 1024;
+    static constexpr std::uint64_t kOnes = 0x0101010101010101u;
+    static constexpr std::uint64_t kLowBits = 0x7F7F7F7F7F7F7F7Fu;
+
+    // The next block ends before a lead byte, unless three continuation bytes in a row come
+    // there: no well-formed text has more, so that block fails its proof either way.
+    const unsigned char* BlockEnd(const unsigned char* block) const noexcept {
+        if (static_cast<std::size_t>(m_end - block) <= kBlockSize) {
+            return m_end;
+        }
+        const unsigned char* end = block + kBlockSize;
+        for (int i = 0; i < 3 && (*end & 0xC0) == 0x80; ++i) {
+            --end;
+        }
+        return end;
+    }
+
+    // One lead at a time, the search going on 4 bytes after it (F3 starts four-byte
+    // characters): a loop over the leads of each 8 bytes would end after 0, 1 or 2 of them, a
+    // branch that text full of sequences makes mispredict at nearly every step.
+    void CheckBlock(const unsigned char* at, const unsigned char* const end) {
+        while (end - at >= 8) {
+            std::uint64_t word = 0;
+            std::memcpy(&word, at, sizeof word);
+            const std::uint64_t x = word ^ (kOnes * 0xF3);
+            // Exactly the bytes equal to F3 get their high bit.
+            const std::uint64_t leads = ~(((x & kLowBits) + kLowBits) | x | kLowBits);
+            if (leads == 0) {
+                at += 8;
+                continue;
+            }
+            const unsigned char* const lead = at + std::countr_zero(leads) / 8;
+            OnLead(lead);
+            at = lead + 4;
+        }
+        for (; at < end; ++at) {
+            if (*at == 0xF3) {
+                OnLead(at);
+            }
+        }
+    }
+
+    // at is the lead byte F3 of a well-formed four-byte character.
+    void OnLead(const unsigned char* at) {
+        const std::uint32_t codePoint =
+            0xC0000 | (at[1] & 0x3Fu) << 12 | (at[2] & 0x3Fu) << 6 | (at[3] & 0x3Fu);
+        if (!IsIvsSelector(codePoint)) {
+            return;
+        }
+        ++m_counts.sequences;
+        const std::uint32_t base = BaseBefore(at);
+        if (base == kNoBase) {
+            ++m_counts.orphans;
+            MoveCountTo(at);
+            m_sink.OnFinding({FindingKind::Orphan, m_line, m_column, 0, codePoint});
+        } else if (!m_registered.Contains(base, codePoint)) {
+            ++m_counts.unregistered;
+            MoveCountTo(at);
+            m_sink.OnFinding({FindingKind::Unregistered, m_line, m_column - 1, base, codePoint});
+        } else if (m_covered != nullptr && !m_covered->Contains(base, codePoint)) {
+            ++m_counts.notInFont;
+            MoveCountTo(at);
+            m_sink.OnFinding({FindingKind::NotInFont, m_line, m_column - 1, base, codePoint});
+        }
+    }
+
+    // The character before at, when it can carry a selector; the bytes before at are proven
+    // well-formed. Bases of three and four bytes mix in a text, so every reading of the four
+    // bytes before at is formed and the one their continuation bytes ask for is kept.
+    std::uint32_t BaseBefore(const unsigned char* at) const noexcept {
+        const auto before = static_cast<std::size_t>(at - m_first);
+        if (before < 4) {
+            return before == 0 ? kNoBase : BaseBeforeNearStart(at);
+        }
+        const std::uint32_t b1 = at[-1];
+        const std::uint32_t b2 = at[-2];
+        const std::uint32_t b3 = at[-3];
+        const std::uint32_t b4 = at[-4];
+        const std::uint32_t two = (b2 & 0x1F) << 6 | (b1 & 0x3F);
+        const std::uint32_t three = (b3 & 0x0F) << 12 | (b2 & 0x3F) << 6 | (b1 & 0x3F);
+        const std::uint32_t four =
+            (b4 & 0x07) << 18 | (b3 & 0x3F) << 12 | (b2 & 0x3F) << 6 | (b1 & 0x3F);
+        const bool leadAt3 = (b3 & 0xC0) != 0x80;
+        const bool leadAt2 = (b2 & 0xC0) != 0x80;
+        std::uint32_t codePoint = leadAt3 ? three : four;
+        codePoint = leadAt2 ? two : codePoint;
+        codePoint = b1 < 0x80 ? b1 : codePoint;
+        return CanBeBase(codePoint) ? codePoint : kNoBase;
+    }
+
+    std::uint32_t BaseBeforeNearStart(const unsigned char* at) const noexcept {
+        const unsigned char* lead = at - 1;
+        std::uint32_t codePoint = *lead;
+        if (codePoint >= 0x80) {
+            while ((*lead & 0xC0) == 0x80) {
+                --lead;
+            }
+            const auto length = static_cast<std::size_t>(at - lead);
+            codePoint = *lead & (0x7Fu >> length);
+            for (std::size_t i = 1; i < length; ++i) {
+                codePoint = codePoint << 6 | (lead[i] & 0x3Fu);
+            }
+        }
+        return CanBeBase(codePoint) ? codePoint : kNoBase;
+    }
+
+    // The line and column of at, counted on from the last position asked for.
+    void MoveCountTo(const unsigned char* at) noexcept {
+        const unsigned char* from = m_counted;
+        const auto lastLineEnd =
+            std::find(std::make_reverse_iterator(at), std::make_reverse_iterator(from), '\n');
+        if (lastLineEnd.base() != from) {
+            m_line += static_cast<std::uint64_t>(std::count(from, lastLineEnd.base(), '\n'));
+            m_column = 1;
+            from = lastLineEnd.base();
+        }
+        m_column += static_cast<std::uint64_t>(
+            std::count_if(from, at, [](unsigned char byte) { return (byte & 0xC0) != 0x80; }));
+        m_counted = at;
+    }
+
+    DecodeOutcome RunDecoder(const unsigned char* at, CheckCounts& counts) {
+        MoveCountTo(at);
+        CheckingVisitor visitor(m_registered, m_covered, m_sink, BaseBefore(at));
+        const DecodeOutcome outcome =
+            detail::DecodeUtf8(m_begin, at, m_end, visitor, m_line, m_column);
+        counts += m_counts;
+        counts += visitor.Counts();
+        return outcome;
+    }
+
+    const unsigned char* const m_begin;
+    const unsigned char* const m_first;
+    const unsigned char* const m_end;
+    const SequenceSet& m_registered;
+    const SequenceSet* m_covered;
+    FindingSink& m_sink;
+    CheckCounts m_counts;
+    const unsigned char* m_counted; // where m_line and m_column stand
+    std::uint64_t m_line = 1;
+    std::uint64_t m_column = 1;
 };
 
 } // namespace
@@ -54,9 +234,16 @@ CheckCounts& CheckCounts::operator+=(const CheckCounts& other) noexcept {
 
 CheckOutcome CheckText(std::string_view bytes, const SequenceSet& registered,
                        const SequenceSet* covered, FindingSink& sink) {
-    CheckingVisitor visitor(registered, covered, sink);
     CheckOutcome outcome;
     outcome.start = DetectTextStart(bytes);
+    if (outcome.start.encoding == TextEncoding::Utf8) {
+        const auto* const begin = reinterpret_cast<const unsigned char*>(bytes.data());
+        Utf8Checker checker(begin, begin + outcome.start.markSize, begin + bytes.size(), registered,
+                            covered, sink);
+        outcome.decode = checker.Run(outcome.counts);
+        return outcome;
+    }
+    CheckingVisitor visitor(registered, covered, sink);
     outcome.decode = DecodeText(bytes, visitor);
     outcome.counts = visitor.Counts();
     return outcome;

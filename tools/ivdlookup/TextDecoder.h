@@ -90,12 +90,12 @@ inline void Emit(std::uint32_t codePoint, std::uint64_t& line, std::uint64_t& co
     ++column;
 }
 
+// at starts a character; line and column are its position.
 template <class Visitor>
 DecodeOutcome DecodeUtf8(const unsigned char* const begin, const unsigned char* at,
-                         const unsigned char* const end, Visitor& visitor) {
+                         const unsigned char* const end, Visitor& visitor, std::uint64_t line = 1,
+                         std::uint64_t column = 1) {
     DecodeOutcome outcome;
-    std::uint64_t line = 1;
-    std::uint64_t column = 1;
     const auto fail = [&](DecodeFault fault) {
         outcome.fault = fault;
         outcome.line = line;
