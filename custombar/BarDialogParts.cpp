@@ -74,11 +74,11 @@ POINT PullOntoMonitor(POINT point) {
 }
 
 UINT MatchHostAccelerator(HWND dialog, WPARAM key, bool alt, bool control, bool shift) {
-    const LRESULT count = SendMessageW(dialog, HOSTMSG_GET_ACCELERATORS, 0, 0);
-    if (count <= 0) {
-        return 0;
-    }
-    std::vector<ACCEL> entries(static_cast<size_t>(count), ACCEL{});
+    // The second question comes even after an answer of 0 (no entries, no array): the host sees
+    // the same two questions whatever it holds. A negative answer counts as 0.
+    const LRESULT answer = SendMessageW(dialog, HOSTMSG_GET_ACCELERATORS, 0, 0);
+    const size_t count = answer > 0 ? static_cast<size_t>(answer) : 0;
+    std::vector<ACCEL> entries(count, ACCEL{});
     SendMessageW(dialog, HOSTMSG_GET_ACCELERATORS, static_cast<WPARAM>(count),
                  reinterpret_cast<LPARAM>(entries.data()));
     const auto matches = [&](const ACCEL& entry) {

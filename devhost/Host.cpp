@@ -302,4 +302,36 @@ int Host::RunMessageLoop() {
     return m_impl->core.RunMessageLoop();
 }
 
+void Host::InjectFault(HostFault fault, int count, int skip) {
+    m_impl->core.Faults().Arm(fault, count, skip);
+}
+
+void Host::ClearFaults() {
+    m_impl->core.Faults().Clear();
+}
+
+size_t Host::FaultsInjected(HostFault fault) const {
+    return m_impl->core.Faults().Injected(fault);
+}
+
+void Host::SetStoreRefusesWrites(bool refuses) {
+    m_impl->core.Store().SetRefusesWrites(refuses);
+}
+
+std::vector<std::wstring> Host::DocumentViolations() const {
+    return m_impl->core.DocumentViolations();
+}
+
+size_t Host::EditedCalls() const {
+    return m_impl->core.EditedCalls();
+}
+
+size_t Host::Hangs() const {
+    return m_impl->core.Hangs();
+}
+
+void Host::RunOnWindowThread(HWND main, const std::function<void()>& f) {
+    m_impl->core.RunOn(main, f);
+}
+
 } // namespace devhost

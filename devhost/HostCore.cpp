@@ -1,11 +1,13 @@
 #include "devhost/HostCore.h"
 
+#include "devhost/EditCheck.h"
 #include "devhost/FontBlock.h"
 #include "devhost/TextView.h"
 
 #include <commctrl.h>
 
 #include <cstdio>
+#include <cwchar>
 #include <future>
 
 namespace devhost {
@@ -41,12 +43,25 @@ HACCEL CreateHostAccelerators() {
 // Calls into the plug-in that this thread is inside: an unload from within one of them (a modal
 // loop of the plug-in's) waits only for the other threads' calls.
 thread_local long t_pluginCallDepth = 0;
+// Main windows whose documents a call of this thread's edited, checked when the outermost call
+// returns.
+thread_local std::vector<HWND> t_editedWindows;
 
-struct PluginCallScope {
-    PluginCallScope() { ++t_pluginCallDepth; }
-    ~PluginCallScope() { --t_pluginCallDepth; }
+class PluginCallScope {
+public:
+    PluginCallScope(HostCore& core, const wchar_t* what) : m_core(core) {
+        ++t_pluginCallDepth;
+        m_core.EnterPluginCall(what);
+    }
+    ~PluginCallScope() {
+        m_core.LeavePluginCall();
+        --t_pluginCallDepth;
+    }
     PluginCallScope(const PluginCallScope&) = delete;
     PluginCallScope& operator=(const PluginCallScope&) = delete;
+
+private:
+    HostCore& m_core;
 };
 
 struct WindowThreadStart {
@@ -78,6 +93,9 @@ HostCore::HostCore(const HostOptions& options)
             SetDisplayFont(&block, slot, font);
         }
         WriteFontBlock(block);
+    }
+    if (options.hangTimeoutMs != 0) {
+        m_watchdog = std::make_unique<CallWatchdog>(options.hangTimeoutMs, options.onHang);
     }
 }
 
@@ -243,6 +261,7 @@ HWND HostCore::CreateMainWindow() {
             if (!core->PreTranslate(message)) {
                 TranslateMessage(&message);
                 DispatchMessageW(&message);
+                core->CheckEditsOutsidePluginCalls();
             }
         }
         return 0;
@@ -412,7 +431,7 @@ void HostCore::SendEventTo(const PluginModule& plugin, HWND view, UINT event, LP
         entry.noticeFlags = notice->flags;
     }
     Log(entry);
-    const PluginCallScope call;
+    const PluginCallScope call(*this, L"OnEvents");
     plugin.Exports().onEvents(view, event, lParam);
 }
 
@@ -428,13 +447,13 @@ BOOL HostCore::QueryStatus(HWND view, BOOL* checked) {
     if (plugin == nullptr) {
         return FALSE;
     }
-    const PluginCallScope call;
+    const PluginCallScope call(*this, L"QueryStatus");
     return plugin->Exports().queryStatus(view, checked);
 }
 
 void HostCore::OnCommand(HWND view) {
     if (const std::shared_ptr<PluginModule> plugin = Plugin()) {
-        const PluginCallScope call;
+        const PluginCallScope call(*this, L"OnCommand");
         plugin->Exports().onCommand(view);
     }
 }
@@ -444,7 +463,7 @@ LRESULT HostCore::PlugInProc(HWND view, UINT code, WPARAM wParam, LPARAM lParam)
     if (plugin == nullptr) {
         return 0;
     }
-    const PluginCallScope call;
+    const PluginCallScope call(*this, L"PlugInProc");
     return plugin->Exports().plugInProc(view, code, wParam, lParam);
 }
 
@@ -514,6 +533,7 @@ void HostCore::PumpCurrentThread() {
         if (!PreTranslate(message)) {
             TranslateMessage(&message);
             DispatchMessageW(&message);
+            CheckEditsOutsidePluginCalls();
         }
     }
 }
@@ -534,6 +554,7 @@ int HostCore::RunMessageLoop() {
         if (!PreTranslate(message)) {
             TranslateMessage(&message);
             DispatchMessageW(&message);
+            CheckEditsOutsidePluginCalls();
         }
     }
     return static_cast<int>(message.wParam);
@@ -609,6 +630,80 @@ void HostCore::ApplyViewFont(MainWindowState& state) {
     if (old != nullptr) {
         DeleteObject(old);
     }
+}
+
+void HostCore::EnterPluginCall(const wchar_t* what) {
+    if (m_watchdog != nullptr) {
+        m_watchdog->Enter(what);
+    }
+}
+
+void HostCore::LeavePluginCall() {
+    if (m_watchdog != nullptr) {
+        m_watchdog->Leave();
+    }
+    CheckEditsOfThisThread(t_pluginCallDepth);
+}
+
+void HostCore::NoteProgress() {
+    if (m_watchdog != nullptr) {
+        m_watchdog->Touch();
+    }
+}
+
+void HostCore::NoteEditStart(MainWindowState& state) {
+    if (state.editPending) {
+        return;
+    }
+    state.editPending = true;
+    state.editDepth = t_pluginCallDepth;
+    state.textBeforeEdit = ViewDocument(state.view);
+    t_editedWindows.push_back(state.main);
+}
+
+void HostCore::CheckEditsOutsidePluginCalls() {
+    if (t_pluginCallDepth == 0 && !t_editedWindows.empty()) {
+        CheckEditsOfThisThread(0);
+    }
+}
+
+// Checks the edits that began at depth or deeper: the calls (or, at 0, the message) they began
+// in have returned. An edit can outlast a call nested in it: the host's change events call the
+// plug-in between its deletion and its insertion.
+void HostCore::CheckEditsOfThisThread(long depth) {
+    std::vector<HWND> windows;
+    for (HWND main : t_editedWindows) {
+        MainWindowState* state = StateOf(main);
+        if (state == nullptr || !state->editPending) {
+            continue;
+        }
+        if (state->editDepth < depth) {
+            windows.push_back(main);
+            continue;
+        }
+        state->editPending = false;
+        std::wstring why;
+        const bool sound =
+            IsSelectorChangeOnly(state->textBeforeEdit, ViewDocument(state->view), &why);
+        std::lock_guard lock(m_mutex);
+        ++m_editedCalls;
+        if (!sound) {
+            wchar_t window[32];
+            swprintf(window, 32, L"window %p: ", static_cast<void*>(main));
+            m_violations.push_back(window + why);
+        }
+    }
+    t_editedWindows.swap(windows);
+}
+
+std::vector<std::wstring> HostCore::DocumentViolations() const {
+    std::lock_guard lock(m_mutex);
+    return m_violations;
+}
+
+size_t HostCore::EditedCalls() const {
+    std::lock_guard lock(m_mutex);
+    return m_editedCalls;
 }
 
 void HostCore::Log(const LoggedMessage& message) {

@@ -3,6 +3,8 @@
 // public face; the window procedures of MainWindow.cpp and CustomBars.cpp call into it.
 #pragma once
 
+#include "devhost/CallWatchdog.h"
+#include "devhost/FaultInjector.h"
 #include "devhost/Handles.h"
 #include "devhost/HostProtocol.h"
 #include "devhost/HostTestApi.h"
@@ -55,6 +57,10 @@ struct MainWindowState {
     bool closing = false;
     std::vector<BarState> bars; // in docking order; touched on the window's thread only
     std::wstring filePath;
+    // The document before the first edit of the plug-in's call now running on this thread.
+    bool editPending = false;
+    long editDepth = 0; // calls into the plug-in that the thread was inside when it began
+    std::wstring textBeforeEdit;
     // A splitter drag in progress: the bar's index and its size and the pointer at the start.
     int dragBar = -1;
     int dragStartSize = 0;
@@ -145,6 +151,19 @@ public:
     std::vector<LoggedEvent> Events() const;
     void ClearLog();
 
+    // Fault injection, the watchdog and the document model.
+    FaultInjector& Faults() { return m_faults; }
+    const FaultInjector& Faults() const { return m_faults; }
+    size_t Hangs() const { return m_watchdog != nullptr ? m_watchdog->Hangs() : 0; }
+    // A call into the plug-in starts or ends on this thread; what names it for the watchdog.
+    void EnterPluginCall(const wchar_t* what);
+    void LeavePluginCall();
+    // Edits that the plug-in made from its own windows (the panel's list) are checked once the
+    // message that caused them has been handled.
+    void CheckEditsOutsidePluginCalls();
+    std::vector<std::wstring> DocumentViolations() const;
+    size_t EditedCalls() const;
+
     const HostOptions& Options() const { return m_options; }
     HINSTANCE Instance() const { return m_instance; }
 
@@ -158,6 +177,12 @@ private:
     LRESULT AnswerCloseBar(MainWindowState& state, UINT barId, LoggedMessage& entry, bool* logged);
     void RemoveBar(MainWindowState& state, UINT barId, bool sendNotice, uint8_t flags);
     bool DeleteForCommand(MainWindowState& state, bool after);
+    // The plug-in answered by a host message: progress for the watchdog.
+    void NoteProgress();
+    // The plug-in edits the document of state: the text before is kept for the check at the end
+    // of the call.
+    void NoteEditStart(MainWindowState& state);
+    void CheckEditsOfThisThread(long depth);
 
     HostOptions m_options;
     HINSTANCE m_instance;
@@ -170,6 +195,8 @@ private:
     std::atomic<size_t> m_preTranslateCalls{0};
     bool m_unloadLeftModule = false;
     HACCEL m_accelerators = nullptr;
+    FaultInjector m_faults;
+    std::unique_ptr<CallWatchdog> m_watchdog;
 
     mutable std::mutex m_mutex; // guards the fields below
     std::shared_ptr<PluginModule> m_plugin;
@@ -179,6 +206,8 @@ private:
     std::wstring m_configName;
     std::vector<LoggedMessage> m_messages;
     std::vector<LoggedEvent> m_events;
+    std::vector<std::wstring> m_violations;
+    size_t m_editedCalls = 0;
 };
 
 // Window classes of MainWindow.cpp and CustomBars.cpp.

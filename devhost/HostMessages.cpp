@@ -38,6 +38,45 @@ size_t CopyTerminated(const std::wstring_view text, wchar_t* buffer, size_t capa
     return count + 1;
 }
 
+// Why a settings read gave nothing, in the words a reader of the log needs: on a first run every
+// value is simply not stored yet, and the plug-in goes on with its default.
+std::wstring ReadFailureText(LONG status, DWORD sizeNeeded) {
+    switch (status) {
+    case ERROR_FILE_NOT_FOUND:
+        return L" nothing stored yet, the default is used";
+    case ERROR_MORE_DATA:
+        return L" stored value too long (" + std::to_wstring(sizeNeeded) + L" bytes)";
+    case ERROR_DATATYPE_MISMATCH:
+        return L" stored with another type";
+    default:
+        return L" failed (error " + std::to_wstring(status) + L")";
+    }
+}
+
+constexpr wchar_t kInjected[] = L" [injected fault]";
+
+// The fault that can make a message of the main window fail; settings reads and writes fail in
+// their answers, after their records were checked.
+const HostFault* FaultOf(UINT message) {
+    static constexpr HostFault lineText = HostFault::LineText;
+    static constexpr HostFault insertText = HostFault::InsertText;
+    static constexpr HostFault caret = HostFault::Caret;
+    static constexpr HostFault openBar = HostFault::OpenCustomBar;
+    switch (message) {
+    case kMsgGetLineText:
+        return &lineText;
+    case kMsgInsertText:
+        return &insertText;
+    case kMsgGetCaretPos:
+    case kMsgSetCaretPos:
+        return &caret;
+    case kMsgOpenCustomBar:
+        return &openBar;
+    default:
+        return nullptr;
+    }
+}
+
 bool ValidPositionFlags(WPARAM flags) {
     return flags == kPosView || flags == kPosLogicalUtf16;
 }
@@ -54,6 +93,19 @@ LRESULT HostCore::HandleHostMessage(MainWindowState& state, UINT message, WPARAM
     LRESULT result = 0;
     bool logged = false; // the close answer logs itself before the notice it causes
     HWND view = state.view;
+    NoteProgress();
+    if (message == kMsgInsertText ||
+        (message == kMsgRunCommand &&
+         (LOWORD(wParam) == kCmdDeleteAfter || LOWORD(wParam) == kCmdDeleteBefore))) {
+        NoteEditStart(state);
+    }
+    if (const HostFault* fault = FaultOf(message)) {
+        if (m_faults.Take(*fault)) {
+            entry.detail = std::wstring(L"answered 0") + kInjected;
+            Log(entry);
+            return 0;
+        }
+    }
     switch (message) {
     case kMsgGetCaretPos:
     case kMsgGetSelStart:
@@ -269,14 +321,25 @@ LRESULT HostCore::AnswerProfileWrite(const ProfileWriteInfo* info, LoggedMessage
         if (info->data != nullptr || info->dataSize != 0) {
             entry.recordValid = false;
         }
+        if (m_faults.Take(HostFault::SettingsWrite)) {
+            entry.detail += kInjected;
+            return ERROR_WRITE_FAULT;
+        }
         const LONG status = m_store.DeleteSubkey(info->key, info->subkey);
+        if (status == ERROR_ACCESS_DENIED) {
+            entry.detail += L" refused by the store";
+            return status;
+        }
         entry.detail += status == ERROR_SUCCESS ? L" deleted" : L" absent";
         return 0;
     }
     entry.detail += L" name=" + std::wstring(info->valueName) + L" type=" +
                     std::to_wstring(info->type) + L" size=" + std::to_wstring(info->dataSize);
     if (info->data == nullptr) {
-        (void)m_store.DeleteValue(info->key, info->subkey, info->valueName);
+        if (m_store.DeleteValue(info->key, info->subkey, info->valueName) == ERROR_ACCESS_DENIED) {
+            entry.detail += L" refused by the store";
+            return ERROR_ACCESS_DENIED;
+        }
         entry.detail += L" value deleted";
         return 0;
     }
@@ -307,8 +370,15 @@ LRESULT HostCore::AnswerProfileWrite(const ProfileWriteInfo* info, LoggedMessage
         entry.detail += L" unknown type";
         break;
     }
-    (void)m_store.Write(info->key, info->subkey, info->valueName, info->type, info->data,
-                        info->dataSize);
+    if (m_faults.Take(HostFault::SettingsWrite)) {
+        entry.detail += kInjected;
+        return ERROR_WRITE_FAULT;
+    }
+    if (m_store.Write(info->key, info->subkey, info->valueName, info->type, info->data,
+                      info->dataSize) == ERROR_ACCESS_DENIED) {
+        entry.detail += L" refused by the store";
+        return ERROR_ACCESS_DENIED;
+    }
     return 0;
 }
 
@@ -333,6 +403,10 @@ LRESULT HostCore::AnswerProfileRead(const ProfileReadInfo* info, LoggedMessage& 
         entry.detail += L" rejected";
         return ERROR_INVALID_PARAMETER;
     }
+    if (m_faults.Take(HostFault::SettingsRead)) {
+        entry.detail += kInjected;
+        return ERROR_READ_FAULT;
+    }
     DWORD size = *info->byteCount;
     const LONG status =
         m_store.Read(info->key, info->subkey, info->valueName, info->type, info->buffer, &size);
@@ -340,7 +414,7 @@ LRESULT HostCore::AnswerProfileRead(const ProfileReadInfo* info, LoggedMessage& 
         *info->byteCount = size;
         entry.detail += L" read=" + std::to_wstring(size);
     } else {
-        entry.detail += L" missing (" + std::to_wstring(status) + L")";
+        entry.detail += ReadFailureText(status, size);
     }
     return status;
 }

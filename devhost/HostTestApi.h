@@ -13,6 +13,44 @@
 
 namespace devhost {
 
+// Host messages that the fault injection can make fail (Host::InjectFault). Each failure is
+// logged with " [injected fault]" at the end of its detail.
+enum class HostFault {
+    LineText,      // HOSTMSG_GET_LINE_TEXT answers 0 and fills nothing
+    InsertText,    // HOSTMSG_INSERT_TEXT answers 0 and inserts nothing
+    Caret,         // HOSTMSG_GET_CARET_POS and HOSTMSG_SET_CARET_POS answer 0, touch nothing
+    SettingsRead,  // HOSTMSG_READ_PROFILE answers ERROR_READ_FAULT and fills nothing
+    SettingsWrite, // HOSTMSG_WRITE_PROFILE (deletions too) answers ERROR_WRITE_FAULT
+    OpenCustomBar, // HOSTMSG_OPEN_CUSTOM_BAR answers 0 and docks nothing
+};
+inline constexpr size_t kHostFaultKinds = 6;
+
+// What the process holds at one moment. Under Wine, which answers 0 to the usual queries, the
+// GDI objects are counted in the shared handle table, the handles by probing, the user objects
+// as the process's windows, and the private memory as its committed private regions.
+struct ResourceSample {
+    ULONGLONG tick = 0;
+    DWORD gdiObjects = 0;
+    DWORD userObjects = 0;
+    DWORD handles = 0;
+    SIZE_T privateBytes = 0;
+};
+ResourceSample SampleResources();
+
+// Takes a ResourceSample at once and then every interval on a thread of its own, until it goes.
+class ResourceMonitor {
+public:
+    explicit ResourceMonitor(DWORD intervalMs = 1000);
+    ~ResourceMonitor();
+    ResourceMonitor(const ResourceMonitor&) = delete;
+    ResourceMonitor& operator=(const ResourceMonitor&) = delete;
+    std::vector<ResourceSample> Samples() const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> m_impl;
+};
+
 struct HostOptions {
     // Answer of HOSTMSG_GET_VERSION (0x0828).
     UINT version = 11000;
@@ -41,6 +79,12 @@ struct HostOptions {
     bool deleteStoreOnExit = false;
     // The program for people: closing the last main window ends RunMessageLoop.
     bool interactive = false;
+    // Watchdog: a call into the plug-in that shows no progress (no host message answered, no
+    // nested call) for this long is a hang. The host writes the report, with the stack of every
+    // thread, to stderr and gives it to onHang, or without onHang ends the process with exit code
+    // 4. 0: no watchdog.
+    DWORD hangTimeoutMs = 0;
+    std::function<void(const std::wstring& report)> onHang;
 };
 
 // One host message received from the plug-in, in arrival order. WM_SETREDRAW reaching the view
@@ -176,6 +220,28 @@ public:
     // The message loop of the program; returns the exit code.
     int RunMessageLoop();
 
+    // Fault injection: the next count messages of the kind fail (count -1: every one until
+    // ClearFaults) after skip of them went through.
+    void InjectFault(HostFault fault, int count = 1, int skip = 0);
+    void ClearFaults();
+    size_t FaultsInjected(HostFault fault) const;
+    // The settings store refuses every write and deletion (ERROR_ACCESS_DENIED), whoever asks.
+    void SetStoreRefusesWrites(bool refuses);
+
+    // The document model: every call into the plug-in that edits a document is checked when it
+    // returns, against the text before its first edit: only the IVS selector of one base may
+    // change (devhost/EditCheck.h). Each breach is one line here, naming the window and what
+    // changed; EditedCalls counts the calls that edited.
+    std::vector<std::wstring> DocumentViolations() const;
+    size_t EditedCalls() const;
+
+    // Hangs the watchdog reported (HostOptions::hangTimeoutMs).
+    size_t Hangs() const;
+
+    // Runs f on the thread of the main window (at once when that is the calling thread), as a
+    // person's input on that window would run: for the panel's own windows on a window thread.
+    void RunOnWindowThread(HWND main, const std::function<void()>& f);
+
 private:
     struct Impl;
     std::unique_ptr<Impl> m_impl;
@@ -212,6 +278,24 @@ public:
 private:
     struct Impl;
     std::unique_ptr<Impl> m_impl;
+};
+
+// A file that misbehaves between two loads: Vanish renames it aside, Lock holds it open sharing
+// nothing, so that opening it fails with a sharing violation. The destructor puts it back.
+class FileFault {
+public:
+    enum class Kind { Vanish, Lock };
+    FileFault(const std::wstring& path, Kind kind);
+    ~FileFault();
+    FileFault(const FileFault&) = delete;
+    FileFault& operator=(const FileFault&) = delete;
+    bool Active() const { return m_active; }
+
+private:
+    std::wstring m_path;
+    std::wstring m_aside;
+    HANDLE m_lock = INVALID_HANDLE_VALUE;
+    bool m_active = false;
 };
 
 } // namespace devhost

@@ -306,6 +306,7 @@ LRESULT MainProcedure(HWND main, UINT message, WPARAM wParam, LPARAM lParam) {
     }
     case kMsgRunOnThread:
         (*reinterpret_cast<std::function<void()>*>(lParam))();
+        core.CheckEditsOutsidePluginCalls();
         return 0;
     case kMsgBarDocked:
         core.OnBarDocked(*state, static_cast<UINT>(wParam));

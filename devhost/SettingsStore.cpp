@@ -19,6 +19,9 @@ std::wstring SettingsStore::PathOf(DWORD key, const std::wstring& subkey) const 
 
 LONG SettingsStore::Write(DWORD key, const std::wstring& subkey, const std::wstring& name,
                           DWORD type, const void* data, DWORD size) const {
+    if (m_refusesWrites) {
+        return ERROR_ACCESS_DENIED;
+    }
     RegistryKey handle;
     LONG result = RegCreateKeyExW(HKEY_CURRENT_USER, PathOf(key, subkey).c_str(), 0, nullptr, 0,
                                   KEY_SET_VALUE, nullptr, handle.Out(), nullptr);
@@ -62,6 +65,9 @@ LONG SettingsStore::Read(DWORD key, const std::wstring& subkey, const std::wstri
 
 LONG SettingsStore::DeleteValue(DWORD key, const std::wstring& subkey,
                                 const std::wstring& name) const {
+    if (m_refusesWrites) {
+        return ERROR_ACCESS_DENIED;
+    }
     RegistryKey handle;
     LONG result = RegOpenKeyExW(HKEY_CURRENT_USER, PathOf(key, subkey).c_str(), 0, KEY_SET_VALUE,
                                 handle.Out());
@@ -72,6 +78,9 @@ LONG SettingsStore::DeleteValue(DWORD key, const std::wstring& subkey,
 }
 
 LONG SettingsStore::DeleteSubkey(DWORD key, const std::wstring& subkey) const {
+    if (m_refusesWrites) {
+        return ERROR_ACCESS_DENIED;
+    }
     const std::wstring path = PathOf(key, subkey);
     const LONG result = RegDeleteTreeW(HKEY_CURRENT_USER, path.c_str());
     if (result != ERROR_SUCCESS) {

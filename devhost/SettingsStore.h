@@ -4,6 +4,7 @@
 
 #include <windows.h>
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -31,10 +32,13 @@ public:
                  std::vector<uint8_t>* data) const;
     // Removes the whole root key (tests' isolated stores).
     void DeleteRoot() const;
+    // A store that refuses: every write and deletion fails with ERROR_ACCESS_DENIED.
+    void SetRefusesWrites(bool refuses) const { m_refusesWrites = refuses; }
 
 private:
     std::wstring PathOf(DWORD key, const std::wstring& subkey) const;
     std::wstring m_root;
+    mutable std::atomic<bool> m_refusesWrites{false};
 };
 
 } // namespace devhost

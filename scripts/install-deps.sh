@@ -11,7 +11,8 @@ packages=(
     libboost-dev
     # tests and benchmarks
     googletest libgtest-dev libbenchmark-dev libharfbuzz-dev
-    # Windows tests and the development host
+    # Windows tests and the development host (fonts-wine has Marlett, which Wine draws caption
+    # buttons with; x11-utils has xdpyinfo, which tells whether an X server answers)
     wine64 fonts-wine xvfb xauth x11-utils imagemagick
     # fonts with 'cmap' format 14 tables
     fonts-ipamj-mincho fonts-hanazono fonts-noto-cjk

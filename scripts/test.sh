@@ -7,15 +7,15 @@ scripts/install-deps.sh
 
 status=0
 run_preset() {
-    local preset=$1
-    echo "=== $preset"
+    local preset=$1 note=${2:-}
+    echo "=== $preset${note:+ ($note)}"
     cmake --preset "$preset" >/dev/null &&
         cmake --build --preset "$preset" -j "$(nproc)" &&
         ctest --preset "$preset" -j "$(nproc)" || status=1
 }
 
 run_preset native
-run_preset sanitize
+run_preset sanitize "its tests include a 20 s fuzzing run of each fuzz target, side by side"
 
 prefix=build/windows/wineprefix
 echo "=== windows"

@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # wine-session.sh start|stop|boot PREFIX
-#   start: a display (Xvfb, only when none is set), the booted prefix and a persistent wineserver
-#          with Wine's background services already running, their output detached, so that tests
-#          neither pay for a Wine start each nor leave CTest waiting on inherited pipes.
+#   start: a display (Xvfb on a free number, checked to answer, only when no answering display is
+#          set), the booted prefix and a persistent wineserver with Wine's background services
+#          already running, their output detached, so that tests neither pay for a Wine start
+#          each nor leave CTest waiting on inherited pipes.
 #   stop:  stops only what start started.
-#   boot:  creates the prefix when it does not exist yet.
+#   boot:  creates the prefix when it does not exist yet, and gives it the fonts Wine draws with.
 # Test prefixes run their windows in a Wine virtual desktop (GLYPHWELL_WINE_DESKTOP=0 turns that
 # off): without a window manager, Wine otherwise waits up to a second for each window it hides.
 set -euo pipefail
@@ -19,12 +20,28 @@ boot() {
     exec 9>"$prefix.lock"
     flock 9
     if [ ! -f "$prefix/system.reg" ]; then
+        echo "wine session: creating the Wine prefix $prefix (once per build folder, about 20 s)" >&2
         /usr/lib/wine/wine64 wineboot -i </dev/null >/dev/null 2>&1 || true
         virtual_desktop
         # Bounded: a background service that never ends must not hold every test at the lock.
         timeout 120 "$wineserver" -w || true
     fi
+    wine_fonts
     flock -u 9
+}
+
+# Wine draws caption buttons, check marks and scroll arrows with Marlett. Debian's fonts-wine puts
+# it in /usr/share/wine/fonts, but this Wine looks for its own fonts at "\usr\share\wine\../fonts",
+# a path with "..", which NT file names do not resolve; so the prefix gets a copy in its Fonts.
+wine_fonts() {
+    local fonts="$prefix/drive_c/windows/Fonts"
+    local font
+    for font in marlett.ttf; do
+        if [ ! -f "$fonts/$font" ] && [ -f "/usr/share/wine/fonts/$font" ]; then
+            mkdir -p "$fonts"
+            cp "/usr/share/wine/fonts/$font" "$fonts/$font"
+        fi
+    done
 }
 
 virtual_desktop() {
@@ -39,21 +56,58 @@ virtual_desktop() {
         /d 1600x1200 /f </dev/null >/dev/null 2>&1 || true
 }
 
+# Whether an X server answers at the display (xdpyinfo, from x11-utils).
+display_answers() {
+    timeout 5 xdpyinfo -display "$1" >/dev/null 2>&1
+}
+
 start_display() {
     if [ -n "${DISPLAY:-}" ]; then
-        echo "$DISPLAY" >"$prefix.display"
-        return
+        if display_answers "$DISPLAY"; then
+            echo "$DISPLAY" >"$prefix.display"
+            return
+        fi
+        echo "wine session: DISPLAY=$DISPLAY does not answer; starting Xvfb instead" >&2
     fi
-    local n=90
-    while [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ]; do n=$((n + 1)); done
-    setsid Xvfb ":$n" -screen 0 1600x1200x24 -nolisten tcp </dev/null >/dev/null 2>&1 &
-    echo $! >"$prefix.xvfb.pid"
+    # Sessions that start at once take their numbers one after another; a number whose server
+    # is not ours (another program's, or our Xvfb lost the race for its lock) is skipped.
+    exec 8>"${TMPDIR:-/tmp}/glyphwell-xvfb.lock"
+    flock 8
+    local n=90 pid
+    while [ "$n" -lt 190 ]; do
+        if [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ]; then
+            n=$((n + 1))
+            continue
+        fi
+        setsid Xvfb ":$n" -screen 0 1600x1200x24 -nolisten tcp </dev/null >/dev/null 2>&1 &
+        pid=$!
+        if xvfb_ready "$n" "$pid"; then
+            echo "$pid" >"$prefix.xvfb.pid"
+            echo ":$n" >"$prefix.display"
+            export DISPLAY=":$n"
+            flock -u 8
+            exec 8>&-
+            return
+        fi
+        kill "$pid" 2>/dev/null || true
+        echo "wine session: Xvfb :$n did not answer, trying :$((n + 1))" >&2
+        n=$((n + 1))
+    done
+    echo "wine session: no display could be started (tried :90 to :189)" >&2
+    exit 1
+}
+
+# Waits up to 5 s until the Xvfb of this pid answers at :n and holds its lock file.
+xvfb_ready() {
+    local n=$1 pid=$2
     for _ in $(seq 1 50); do
-        [ -e "/tmp/.X11-unix/X$n" ] && break
+        kill -0 "$pid" 2>/dev/null || return 1
+        if [ "$(tr -d ' ' 2>/dev/null <"/tmp/.X$n-lock")" = "$pid" ] && display_answers ":$n"; then
+            return 0
+        fi
         sleep 0.1
     done
-    echo ":$n" >"$prefix.display"
-    export DISPLAY=":$n"
+    return 1
 }
 
 case "$action" in

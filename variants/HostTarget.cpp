@@ -16,14 +16,22 @@ void AskPosition(HWND hwndMain, UINT message, EditorPosition& position) {
     SendMessageW(hwndMain, message, kLogicalUtf16, reinterpret_cast<LPARAM>(&position));
 }
 
+// The host's length answer, terminator included, as the size of the buffer to fill: 0 (an empty
+// text, nothing more asked) for 0 or 1, and for a length that no string can hold, such as a
+// negative answer taken as unsigned, which would otherwise throw out of the refresh.
+size_t TextLength(LRESULT answer) {
+    const auto length = static_cast<size_t>(answer);
+    return length <= 1 || length > std::wstring().max_size() ? 0 : length;
+}
+
 // The host's two calls: the length with the terminator, then the text into a buffer that size.
-// The terminator is dropped; a length of 0 or 1 is an empty text.
+// The terminator is dropped.
 std::wstring FetchLine(HWND hwndMain, int64_t line) {
     LineTextRequest request;
     request.line = line;
-    const auto length = static_cast<size_t>(
+    const size_t length = TextLength(
         SendMessageW(hwndMain, HOSTMSG_GET_LINE_TEXT, reinterpret_cast<WPARAM>(&request), 0));
-    if (length <= 1) {
+    if (length == 0) {
         return {};
     }
     std::wstring text(length, L'\0');
@@ -35,8 +43,8 @@ std::wstring FetchLine(HWND hwndMain, int64_t line) {
 }
 
 std::wstring FetchSelectedText(HWND hwndMain) {
-    const auto length = static_cast<size_t>(SendMessageW(hwndMain, HOSTMSG_GET_SEL_TEXT, 0, 0));
-    if (length <= 1) {
+    const size_t length = TextLength(SendMessageW(hwndMain, HOSTMSG_GET_SEL_TEXT, 0, 0));
+    if (length == 0) {
         return {};
     }
     std::wstring text(length, L'\0');

@@ -5,6 +5,7 @@
 #include "plugin/HostMessages.h"
 #include "plugin/SettingsStore.h"
 #include "platform/ScopeGuards.h"
+#include "variants/HostTarget.h"
 #include "variants/InsertionRules.h"
 #include "variants/ViewRedraw.h"
 
@@ -19,8 +20,44 @@ void RunInsertion(const BarFields& bar, std::uint32_t base, std::uint32_t select
     const WideString text = ReplacementText(base, selector);
     const SharedLockGuard settingsHold(SettingsLock);
     const HWND main = bar.hwndMain;
-    const auto insert = [main, &text] {
-        SendMessageW(main, HOSTMSG_INSERT_TEXT, 1, reinterpret_cast<LPARAM>(text.c_str()));
+    // The list may show another character than the one the edit would replace (it was not
+    // rebuilt after the target mode changed, or the host's answers misled its refresh): then
+    // nothing is written, as a deletion would take a character the user did not choose.
+    TargetSequence target;
+    if (!ResolveTarget(main, PluginSettings.TargetMode, target) || target.front() != base) {
+        return;
+    }
+    // Commands 4135 and 4186 delete the selection when there is one: in the two caret modes a
+    // selection (the target is at the caret all the same) is given up first, so that the
+    // deletion takes the target and not the selected text.
+    const std::int32_t mode = PluginSettings.TargetMode;
+    if (mode == 0 || mode == 1) {
+        EditorPosition start;
+        EditorPosition end;
+        SendMessageW(main, HOSTMSG_GET_SEL_START, 0, reinterpret_cast<LPARAM>(&start));
+        SendMessageW(main, HOSTMSG_GET_SEL_END, 0, reinterpret_cast<LPARAM>(&end));
+        if (start.line != end.line || start.column != end.column) {
+            EditorPosition caret;
+            SendMessageW(main, HOSTMSG_GET_CARET_POS, 2, reinterpret_cast<LPARAM>(&caret));
+            SendMessageW(main, HOSTMSG_SET_CARET_POS, 2, reinterpret_cast<LPARAM>(&caret));
+        }
+    }
+    // What the deletion takes, put back when the insertion did not happen: the host answered 0
+    // and the caret did not move. Either alone proves nothing (a host may answer 0 to every
+    // insertion, and a caret query can fail), so a sound insertion is never doubled.
+    const WideString deleted = ReplacementText(base, ExistingSelector(target));
+    const auto insert = [main, &text, &deleted] {
+        EditorPosition before;
+        SendMessageW(main, HOSTMSG_GET_CARET_POS, 2, reinterpret_cast<LPARAM>(&before));
+        if (SendMessageW(main, HOSTMSG_INSERT_TEXT, 1, reinterpret_cast<LPARAM>(text.c_str())) !=
+            0) {
+            return;
+        }
+        EditorPosition after;
+        SendMessageW(main, HOSTMSG_GET_CARET_POS, 2, reinterpret_cast<LPARAM>(&after));
+        if (after.line == before.line && after.column == before.column) {
+            SendMessageW(main, HOSTMSG_INSERT_TEXT, 1, reinterpret_cast<LPARAM>(deleted.c_str()));
+        }
     };
     constexpr WPARAM kDeleteAfterCaret = 4135;
     constexpr WPARAM kDeleteBeforeCaret = 4186;

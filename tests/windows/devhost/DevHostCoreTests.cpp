@@ -561,6 +561,13 @@ TEST_F(Store, MissingWrongTypeAndShortBufferReadsFail) {
     EXPECT_NE(Read(main, kPluginSettingsKey, L"Glyphwell", L"Long", kStoreTypeText, small, &size),
               0);
     EXPECT_NE(Read(main, kPluginSettingsKey, L"Nowhere", L"Long", kStoreTypeText, small, &size), 0);
+    // The log says what each is: on a first run every value is simply not stored yet.
+    EXPECT_SEQUENCE(CheckMessages(
+        host->Messages(),
+        {{kMsgReadProfile, 0, L"name=Absent type=4 size=4 nothing stored yet, the default is used"},
+         {kMsgReadProfile, 0, L"name=Long type=4 size=4 stored with another type"},
+         {kMsgReadProfile, 0, L"name=Long type=1 size=8 stored value too long (36 bytes)"},
+         {kMsgReadProfile, 0, L"subkey=Nowhere name=Long type=1 size=8 nothing stored yet"}}));
 }
 
 TEST_F(Store, RecordsOfTheWrongSizeAreRefusedAndMarked) {

@@ -95,7 +95,7 @@ TEST_F(FrameLifecycleTest, SettingsRecordsAskForTheRightTypesAndSizes) {
             entry.detail.find(L"key=7fffff30") != std::wstring::npos) {
             EXPECT_TRUE(entry.recordValid) << std::string(entry.detail.begin(), entry.detail.end());
             EXPECT_EQ(entry.wParam, 0u);
-            details.push_back(entry.detail.substr(0, entry.detail.find(L" missing")));
+            details.push_back(entry.detail.substr(0, entry.detail.find(L" nothing stored yet")));
         }
     }
     const std::wstring prefix = L"read key=7fffff30 subkey=Glyphwell name=";

@@ -67,14 +67,24 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& param) { return std::string(param.param.name); });
 // clang-format on
 
-// Painting of the view is paused around the whole edit, and the edit is two requests.
+// Painting of the view is paused around the whole edit, and the edit is two requests. Before
+// them the target is looked at again (the list's base must be the character there) and the
+// selection asked (a selection is given up first); the caret before the insertion tells, should
+// the host answer 0, whether the text went in.
 TEST_F(VariantTest, InsertionAtCaretPausesPaintingAroundTheEdit) {
     UseSettings(0, 2, kHanaMinA);
-    SetDocument(KATSU VS17, 0, 0);
-    variants::InsertSequence(Bar(), 0x20B9F, 0xE0100);
+    SetDocument(SHIKARU VS17, 0, 0);
+    variants::InsertSequence(Bar(), 0x20B9F, 0xE0101);
     const auto check = devhost::CheckMessages(m_host->Messages(), {{WM_SETREDRAW, FALSE},
+                                                                   {0x082D},
+                                                                   {0x0806, 2},
+                                                                   {0x082F},
+                                                                   {0x082F},
+                                                                   {0x081A, 0},
+                                                                   {0x081B, 0},
                                                                    {0x0806, 2, L"line=0 column=0"},
                                                                    {0x0816, 4135},
+                                                                   {0x0806, 2},
                                                                    {0x0834, 1, L"units=4"},
                                                                    {0x0812, 2, L"line=0 column=0"},
                                                                    {WM_SETREDRAW, TRUE}});
@@ -89,10 +99,16 @@ TEST_F(VariantTest, InsertionOfSelectionAsksWithViewPositions) {
     variants::InsertSequence(Bar(), 0x845B, 0xE0100);
     const auto check = devhost::CheckMessages(
         m_host->Messages(), {{WM_SETREDRAW, FALSE},
+                             // the target looked at again
+                             {0x081A, 2},
+                             {0x081B, 2},
+                             {0x082E},
+                             {0x082E},
                              {0x0806, 0},
                              {0x081A, 0},
                              {0x081B, 0},
                              {0x0816, 4135},
+                             {0x0806, 2},
                              {0x0834, 1, L"units=3"},
                              {0x0806, 0, L"line=0 column=3"},
                              {0x0821, {}, L"anchor line=0 column=3 caret line=0 column=0"},

@@ -276,7 +276,8 @@ __declspec(dllexport) UINT WINAPI GetBitmapID() {
 }
 #endif
 
-__declspec(dllexport) LRESULT WINAPI PlugInProc(HWND view, UINT code, WPARAM, LPARAM lParam) {
+__declspec(dllexport) LRESULT WINAPI
+    PlugInProc(HWND view, UINT code, WPARAM wParam, LPARAM lParam) {
     HWND main = MainOf(view);
     switch (code) {
     case kProcShowProperties:
@@ -293,6 +294,12 @@ __declspec(dllexport) LRESULT WINAPI PlugInProc(HWND view, UINT code, WPARAM, LP
         info.subkey = L"TestPlugin";
         info.type = kStoreTypeText;
         SendMessageW(main, kMsgWriteProfile, 0, reinterpret_cast<LPARAM>(&info));
+        return 1;
+    }
+    case kProcTestEdit: {
+        // The edit road of a replacement: a deletion command, then the text.
+        SendMessageW(main, kMsgRunCommand, wParam, 0);
+        SendMessageW(main, kMsgInsertText, kInsertAtCaret, lParam);
         return 1;
     }
     case kProcPreTranslate: {

@@ -7,6 +7,10 @@
 
 #include <cstdint>
 
+// PlugInProc code of the test plug-in's edit: host command wParam (a deletion), then
+// HOSTMSG_INSERT_TEXT with the text at lParam, as the real plug-in replaces a target.
+inline constexpr UINT kProcTestEdit = 0x7E01;
+
 extern "C" {
 // Events the plug-in's OnEvents received, in order (up to capacity); returns the count.
 using TestPluginEventsFn = size_t(WINAPI*)(UINT* events, HWND* views, size_t capacity);
