@@ -267,6 +267,8 @@ public:
         Reset();
         return &m_object;
     }
+    // Hands the reference to the caller, who releases it.
+    [[nodiscard]] Interface* Detach() noexcept { return std::exchange(m_object, nullptr); }
     void Reset() noexcept {
         if (m_object != nullptr) {
             std::exchange(m_object, nullptr)->Release();

@@ -5,6 +5,7 @@
 #include "plugin/PluginModule.h"
 #include "plugin/ResourceString.h"
 #include "resources/ResourceIds.h"
+#include "variants/FontTableAccess.h"
 
 #include <string>
 #include <utility>
@@ -224,6 +225,8 @@ void DispatchHostEvent(HWND view, UINT event, LPARAM lParam) {
         DestroyFrameOf(main, event, lParam);
     } else if ((event & HOST_EVENT_UNLOADING) != 0) {
         DestroyEveryFrame();
+        // The bars are closed: nothing of the plug-in's needs the font system any more.
+        ReleaseDirectWrite();
     } else {
         ForwardEvent(main, event, lParam);
     }

@@ -2,16 +2,71 @@
 
 #include "variants/CmapCoverage.h"
 
+#include <utility>
+
 namespace glyphwell {
 
+namespace {
+
+// Plain pointers and a statically initialised lock: nothing here runs at process detach, where a
+// release would run under the loader lock. A process that never unloads the plug-in keeps them.
+struct DirectWriteHold {
+    SRWLOCK lock = SRWLOCK_INIT;
+    IDWriteFactory* factory = nullptr;
+    IDWriteGdiInterop* interop = nullptr;
+    // The factory keeps no hold of its own on the system font collection, so it is held here.
+    IDWriteFontCollection* systemFonts = nullptr;
+};
+
+constinit DirectWriteHold ProcessDirectWrite;
+
+template <class Interface>
+platform::ComPtr<Interface> NewReference(Interface* object) noexcept {
+    object->AddRef();
+    return platform::ComPtr<Interface>(object);
+}
+
+} // namespace
+
 DirectWriteSession::DirectWriteSession() noexcept {
-    if (FAILED(DWriteCreateFactory(DWRITE_FACTORY_TYPE_SHARED, __uuidof(IDWriteFactory),
-                                   reinterpret_cast<IUnknown**>(m_factory.Put())))) {
-        m_factory.Reset();
-        return;
+    AcquireSRWLockExclusive(&ProcessDirectWrite.lock);
+    if (ProcessDirectWrite.interop == nullptr) {
+        platform::ComPtr<IDWriteFactory> factory;
+        platform::ComPtr<IDWriteGdiInterop> interop;
+        if (SUCCEEDED(DWriteCreateFactory(DWRITE_FACTORY_TYPE_SHARED, __uuidof(IDWriteFactory),
+                                          reinterpret_cast<IUnknown**>(factory.Put()))) &&
+            factory && SUCCEEDED(factory->GetGdiInterop(interop.Put())) && interop) {
+            // Only a saving: without the collection every font still opens, at its cost.
+            platform::ComPtr<IDWriteFontCollection> systemFonts;
+            if (FAILED(factory->GetSystemFontCollection(systemFonts.Put(), FALSE))) {
+                systemFonts.Reset();
+            }
+            ProcessDirectWrite.factory = factory.Detach();
+            ProcessDirectWrite.interop = interop.Detach();
+            ProcessDirectWrite.systemFonts = systemFonts.Detach();
+        }
     }
-    if (FAILED(m_factory->GetGdiInterop(m_interop.Put()))) {
-        m_interop.Reset();
+    if (ProcessDirectWrite.interop != nullptr) {
+        m_factory = NewReference(ProcessDirectWrite.factory);
+        m_interop = NewReference(ProcessDirectWrite.interop);
+    }
+    ReleaseSRWLockExclusive(&ProcessDirectWrite.lock);
+}
+
+void ReleaseDirectWrite() noexcept {
+    AcquireSRWLockExclusive(&ProcessDirectWrite.lock);
+    IDWriteGdiInterop* interop = std::exchange(ProcessDirectWrite.interop, nullptr);
+    IDWriteFactory* factory = std::exchange(ProcessDirectWrite.factory, nullptr);
+    IDWriteFontCollection* systemFonts = std::exchange(ProcessDirectWrite.systemFonts, nullptr);
+    ReleaseSRWLockExclusive(&ProcessDirectWrite.lock);
+    if (systemFonts != nullptr) {
+        systemFonts->Release();
+    }
+    if (interop != nullptr) {
+        interop->Release();
+    }
+    if (factory != nullptr) {
+        factory->Release();
     }
 }
 

@@ -15,7 +15,10 @@
 
 namespace glyphwell {
 
-// The shared factory and its GDI interop, created once for a whole list of fonts.
+// The shared factory and its GDI interop. The first session creates them and the process keeps
+// them, with the system font collection, until ReleaseDirectWrite: Wine rebuilds that collection
+// whenever nothing holds it, which costs far more than opening a font. A session holds references
+// of its own, so a release meanwhile does not pull them from under it.
 class DirectWriteSession {
 public:
     DirectWriteSession() noexcept;
@@ -29,6 +32,11 @@ private:
     platform::ComPtr<IDWriteFactory> m_factory;
     platform::ComPtr<IDWriteGdiInterop> m_interop;
 };
+
+// Lets go of the process's factory, interop and collection; the next session creates them afresh.
+// Called when the plug-in is unloaded, never from DllMain: releasing them there runs under the
+// loader lock.
+void ReleaseDirectWrite() noexcept;
 
 // The font face that DirectWrite matches to font; false when it matches none.
 [[nodiscard]] bool OpenFontFace(const DirectWriteSession& session, const LOGFONTW& font,

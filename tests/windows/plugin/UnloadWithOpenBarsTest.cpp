@@ -1,8 +1,10 @@
 // Unloading the plug-in while main windows have their bars open: each bar is closed through the
 // host and its dialog destroyed, on whatever thread its window runs.
 #include "PluginHostFixture.h"
+#include "platform/ScopeGuards.h"
 
 #include <windows.h>
+#include <dwrite.h>
 
 #include <gtest/gtest.h>
 
@@ -13,6 +15,12 @@ namespace glyphwell::test {
 namespace {
 
 constexpr UINT CloseBarMessage = 0x084A;
+
+// The references that a COM object has now.
+ULONG References(IUnknown* object) {
+    object->AddRef();
+    return object->Release();
+}
 
 class UnloadWithOpenBarsTest : public PluginHostTest, public testing::WithParamInterface<bool> {
 protected:
@@ -70,6 +78,28 @@ TEST_P(UnloadWithOpenBarsTest, ClosesEveryBarAndDestroysItsDialog) {
         EXPECT_EQ(closes, 1u) << "the host was told once that the bar closed";
     }
     EXPECT_FALSE(m_host->LastUnloadLeftModule()) << "something of the plug-in still holds it";
+}
+
+// Opening a bar builds the image font's coverage, and the plug-in keeps the system font collection
+// (there is one per process) from then on; the unload must let go of it, or it outlives the
+// plug-in with its factory.
+TEST_P(UnloadWithOpenBarsTest, LetsGoOfTheSystemFontCollection) {
+    platform::ComPtr<IDWriteFactory> factory;
+    ASSERT_TRUE(SUCCEEDED(DWriteCreateFactory(DWRITE_FACTORY_TYPE_SHARED, __uuidof(IDWriteFactory),
+                                              reinterpret_cast<IUnknown**>(factory.Put()))));
+    platform::ComPtr<IDWriteFontCollection> fonts;
+    ASSERT_TRUE(SUCCEEDED(factory->GetSystemFontCollection(fonts.Put(), FALSE)));
+    const ULONG before = References(fonts.Get());
+    StartWithSequenceFile(GetParam());
+    const HWND main = m_host->CreateMainWindow();
+    ASSERT_NE(main, nullptr);
+    m_host->OnCommand(main);
+    ASSERT_EQ(m_host->Bars(main).size(), 1u) << "the command did not open the bar";
+    EXPECT_GT(References(fonts.Get()), before) << "the open did not reach DirectWrite";
+
+    m_host->UnloadPlugin();
+    EXPECT_EQ(References(fonts.Get()), before);
+    EXPECT_FALSE(m_host->LastUnloadLeftModule());
 }
 
 INSTANTIATE_TEST_SUITE_P(Threads, UnloadWithOpenBarsTest, testing::Values(false, true),
