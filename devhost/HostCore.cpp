@@ -82,6 +82,18 @@ HostCore::HostCore(const HostOptions& options)
     RegisterHostWindowClasses(m_instance);
     m_accelerators = CreateHostAccelerators();
     EnsureFontBlock(m_configName);
+    if (!options.viewFont.empty()) {
+        std::vector<uint8_t> block;
+        if (!ReadFontBlock(&block)) {
+            block = DefaultFontBlock();
+        }
+        for (UINT slot = 0; slot < kFontEntries; ++slot) {
+            LOGFONTW font = DisplayFontOf(block, slot);
+            font.lfFaceName[options.viewFont.copy(font.lfFaceName, LF_FACESIZE - 1)] = L'\0';
+            SetDisplayFont(&block, slot, font);
+        }
+        WriteFontBlock(block);
+    }
     if (options.hangTimeoutMs != 0) {
         m_watchdog = std::make_unique<CallWatchdog>(options.hangTimeoutMs, options.onHang);
     }

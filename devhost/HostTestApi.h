@@ -67,6 +67,10 @@ struct HostOptions {
     // configuration's name (commands 4736..4799 change it).
     UINT fontSlot = 0;
     std::wstring configName = L"Text";
+    // A face for every display entry of that configuration's font block, written at start: the
+    // view shows the document in it and the plug-in reads the same entries. Empty: the block as
+    // stored (a new block gets the host's default faces).
+    std::wstring viewFont;
     // Whether HOSTMSG_CLOSE_CUSTOM_BAR is followed by the closing notice (event 0x400000, flags 0)
     // for the id, as when the host itself closes a bar; it is posted, so it arrives after the
     // plug-in's close call has returned.

@@ -1,7 +1,8 @@
 // GlyphwellDevHost.exe: the development host as a program for people.
 //   GlyphwellDevHost.exe [--plugin X.dll] [--open FILE] [--open-bar] [--screenshot OUT.png]
 //                        [--log] [--threads] [--version N] [--store-root KEY]
-//                        [--setting NAME=VALUE]... [--size WIDTHxHEIGHT] [FILE]
+//                        [--setting NAME=VALUE]... [--size WIDTHxHEIGHT] [--view-font FACE]
+//                        [FILE]
 #include "devhost/HostTestApi.h"
 #include "devhost/HostProtocol.h"
 #include "devhost/LogSequence.h"
@@ -119,6 +120,15 @@ bool Parse(int count, wchar_t** values, Arguments* arguments, std::wstring* erro
                 *error = L"--size needs WIDTHxHEIGHT, not " + number;
                 return false;
             }
+        } else if (argument == L"--view-font") {
+            if (!next(&arguments->options.viewFont)) {
+                return false;
+            }
+            if (arguments->options.viewFont.empty() ||
+                arguments->options.viewFont.size() >= LF_FACESIZE) {
+                *error = L"--view-font needs a face name of 1 to 31 characters";
+                return false;
+            }
         } else if (argument == L"--store-root") {
             if (!next(&arguments->options.storeRoot)) {
                 return false;
@@ -161,7 +171,7 @@ int Run(int count, wchar_t** values) {
         Report(L"GlyphwellDevHost: " + error);
         Report(L"usage: GlyphwellDevHost [--plugin X.dll] [--open FILE] [--open-bar] "
                L"[--screenshot OUT.png] [--log] [--threads] [--version N] [--store-root KEY] "
-               L"[--setting NAME=VALUE]... [--size WIDTHxHEIGHT] [FILE]");
+               L"[--setting NAME=VALUE]... [--size WIDTHxHEIGHT] [--view-font FACE] [FILE]");
         return 2;
     }
     arguments.options.interactive = arguments.screenshot.empty();

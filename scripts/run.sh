@@ -39,9 +39,12 @@ echo "=== the plug-in in the development host"
 winpath() { local p; p=$(realpath -m "$1"); echo "Z:${p//\//\\}"; }
 prefix=build/windows/wineprefix
 # The panel opens on 葛, the first character of the sample, with IPAmj Mincho drawing the images
-# and the sequence file found next to the DLL. A store of its own keeps a person's settings apart.
+# and the sequence file found next to the DLL. The view shows the document in HanaMinA, which has
+# every sequence of the sample (IPAmj Mincho lacks 葛 U+E0100 and U+E0101, and 辻 U+E0100). A store
+# of its own keeps a person's settings apart.
 demo=(--store-root 'Software\GlyphwellDemo' --setting ImageFontMode=2
-      --setting ImageFontFaceName=IPAmjMincho --setting TargetMode=0 --size 900x720)
+      --setting ImageFontFaceName=IPAmjMincho --setting TargetMode=0 --size 900x720
+      --view-font HanaMinA)
 if [ -f "$sequences" ]; then
     demo+=(--setting "SequencesFilePath=$(winpath "$bin/IVD_Sequences.txt")")
 fi

@@ -128,7 +128,7 @@ protected:
 
     // A click on the item's check box, as the mouse gives it to the list.
     void ClickCheckBox(HWND list, int item) {
-        SetFocus(list);
+        FocusOn(list);
         RECT bounds{};
         bounds.left = LVIR_BOUNDS;
         SendMessageW(list, LVM_GETITEMRECT, static_cast<WPARAM>(item),
@@ -150,9 +150,28 @@ protected:
         ADD_FAILURE() << "item " << item << " shows no check box";
     }
 
+    // Gives `control` the keyboard focus and waits, at most five seconds, until it has it. Test
+    // programs run side by side on one desktop: a window another one shows takes the foreground,
+    // and Wine then deactivates this thread's window, which drops its focus (a posted message that
+    // arrives at any moment). So: handle what is pending, bring the window to the front, focus
+    // the control, and look again after the messages that this caused.
+    void FocusOn(HWND control) {
+        HWND top = GetAncestor(control, GA_ROOT);
+        for (int attempt = 0; attempt < 250; ++attempt) {
+            m_host->Pump();
+            if (GetFocus() == control && GetForegroundWindow() == top) {
+                return;
+            }
+            SetForegroundWindow(top);
+            SetFocus(control);
+            Sleep(attempt == 0 ? 0 : 20);
+        }
+        ADD_FAILURE() << "the control did not get the keyboard focus";
+    }
+
     // A key pressed in the list with the given modifiers held, through the host's message loop.
     void PressKey(HWND list, WPARAM key, std::initializer_list<int> held = {}) {
-        SetFocus(list);
+        FocusOn(list);
         BYTE keys[256] = {};
         for (const int modifier : held) {
             keys[modifier] = 0x80;

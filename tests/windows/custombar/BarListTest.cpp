@@ -119,7 +119,7 @@ TEST_F(BarListTest, ArrowKeysMoveTheSelectionAndWriteNothing) {
 TEST_F(BarListTest, StateChangesWithoutTheListsFocusWriteNothing) {
     SKIP_WITHOUT_SEQUENCE_FILE();
     HWND main = OpenOn(0);
-    SetFocus(m_host->ViewOf(main));
+    FocusOn(m_host->ViewOf(main));
     m_host->ClearLog();
     LVITEMW state{};
     state.stateMask = LVIS_STATEIMAGEMASK;
@@ -161,7 +161,7 @@ TEST_F(BarListTest, EnterWithNothingSelectedIsConsumedAndDoesNothing) {
     SendMessageW(m_list, LVM_SETITEMSTATE, static_cast<WPARAM>(-1),
                  reinterpret_cast<LPARAM>(&none));
     m_host->ClearLog();
-    SetFocus(m_list);
+    FocusOn(m_list);
     MSG enter{m_list, WM_KEYDOWN, VK_RETURN, 1, 0, {}};
     EXPECT_EQ(m_host->PlugInProc(main, 0x90B, 0, reinterpret_cast<LPARAM>(&enter)), TRUE);
     EXPECT_EQ(m_host->Text(main), Kuzu);
@@ -196,7 +196,7 @@ TEST_P(AcceleratorTest, OnlyTheHostsWindowCommandsAreForwarded) {
     const AcceleratorCase& c = GetParam();
     HWND main = OpenOn(0);
     m_host->ClearLog();
-    SetFocus(m_list);
+    FocusOn(m_list);
     BYTE keys[256] = {};
     for (const int modifier : c.held) {
         keys[modifier] = 0x80;
@@ -238,7 +238,7 @@ TEST_F(BarListTest, HostWithoutAcceleratorsAtTheBarGetsNoKeyForwarded) {
     options.answerAccelerators = false;
     HWND main = OpenOn(0, options);
     m_host->ClearLog();
-    SetFocus(m_list);
+    FocusOn(m_list);
     BYTE keys[256] = {};
     keys[VK_CONTROL] = 0x80;
     SetKeyboardState(keys);
@@ -326,7 +326,7 @@ TEST_F(BarListTest, KeyboardMenuOpensOnTheMonitorAndItsItemOpensTheProperties) {
     {
         MenuPicker picker(GetCurrentThreadId());
         // Shift+F10 in the list: the system asks for the menu at (-1, -1).
-        SetFocus(m_list);
+        FocusOn(m_list);
         BYTE keys[256] = {};
         keys[VK_SHIFT] = 0x80;
         SetKeyboardState(keys);

@@ -1,5 +1,6 @@
 // The development host's loading, events, text messages, deletion commands, settings store and
 // log helper, driven as the plug-in drives them.
+#include "devhost/FontBlock.h"
 #include "tests/windows/devhost/TestSupport.h"
 
 #include <fstream>
@@ -188,6 +189,25 @@ TEST(Program, SizeOptionSizesTheMainWindow) {
         const DWORD refused = RunProgram(wrong, &output);
         EXPECT_EQ(refused, 2u) << Narrow(wrong);
         EXPECT_NE(output.find("--size needs WIDTHxHEIGHT"), std::string::npos) << output;
+    }
+}
+
+// --view-font takes one face name that fits a LOGFONTW.
+TEST(Program, ViewFontOptionRefusesAMissingEmptyOrOverlongFace) {
+    struct Row {
+        const wchar_t* arguments;
+        const char* says;
+    };
+    const Row rows[] = {
+        {L"--view-font", "--view-font needs a value"},
+        {L"--view-font \"\"", "--view-font needs a face name"},
+        {L"--view-font ABCDEFGHIJKLMNOPQRSTUVWXYZ012345", "--view-font needs a face name"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(Narrow(row.arguments));
+        std::string output;
+        EXPECT_EQ(RunProgram(row.arguments, &output), 2u);
+        EXPECT_NE(output.find(row.says), std::string::npos) << output;
     }
 }
 
@@ -590,6 +610,47 @@ TEST(StorePersistence, ValuesOutliveTheHost) {
     DWORD value = 0;
     EXPECT_TRUE(second.StoreReadDword(kPluginSettingsKey, L"Glyphwell", L"Position", &value));
     EXPECT_EQ(value, 3u);
+}
+
+// The view font option rewrites the face of every display entry of the stored block, which the
+// plug-in reads too, and the view shows the document in it; sizes and print entries stay.
+TEST(ViewFontOption, PutsTheFaceIntoEveryDisplayEntryAndTheView) {
+    HostOptions options;
+    options.storeRoot = Host::FreshStoreRoot();
+    std::vector<uint8_t> stored = DefaultFontBlock();
+    for (UINT slot = 0; slot < kFontEntries; ++slot) {
+        SetDisplayFont(&stored, slot, MakeLogFont(L"IPAmjMincho", SHIFTJIS_CHARSET, -30));
+        SetPrintFont(&stored, slot, MakeLogFont(L"Noto Serif CJK JP", SHIFTJIS_CHARSET, -12));
+    }
+    {
+        Host first(options);
+        first.StoreWriteBinary(kConfigSettingsKey, L"Text", L"Cust", stored);
+    }
+    options.viewFont = L"HanaMinA";
+    options.deleteStoreOnExit = true;
+    Host host(options);
+    HWND main = host.CreateMainWindow();
+    ASSERT_NE(main, nullptr);
+
+    std::vector<uint8_t> block(kFontBlockSize);
+    DWORD size = kFontBlockSize;
+    ASSERT_EQ(RegGetValueW(HKEY_CURRENT_USER, (options.storeRoot + L"\\7fffff20\\Text").c_str(),
+                           L"Cust", RRF_RT_REG_BINARY, nullptr, block.data(), &size),
+              ERROR_SUCCESS);
+    ASSERT_EQ(size, kFontBlockSize);
+    for (UINT slot = 0; slot < kFontEntries; ++slot) {
+        SCOPED_TRACE(slot);
+        EXPECT_STREQ(DisplayFontOf(block, slot).lfFaceName, L"HanaMinA");
+        EXPECT_EQ(DisplayFontOf(block, slot).lfHeight, -30);
+        EXPECT_STREQ(PrintFontOf(block, slot).lfFaceName, L"Noto Serif CJK JP");
+    }
+
+    const auto font = reinterpret_cast<HFONT>(SendMessageW(host.ViewOf(main), WM_GETFONT, 0, 0));
+    ASSERT_NE(font, nullptr);
+    LOGFONTW shown{};
+    ASSERT_EQ(GetObjectW(font, sizeof shown, &shown), static_cast<int>(sizeof shown));
+    EXPECT_STREQ(shown.lfFaceName, L"HanaMinA");
+    EXPECT_EQ(shown.lfHeight, -30);
 }
 
 TEST_F(Store, FontBlockConfigNameAndSlotAnswerAsTheFontResolutionAsks) {
