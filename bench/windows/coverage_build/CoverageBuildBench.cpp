@@ -1,5 +1,6 @@
 // Building HanaMinA's coverage through DirectWrite against reading the same 'cmap' bytes with the
 // portable reader alone: what opening the font and fetching its table add.
+#include "bench/windows/support/BenchClock.h"
 #include "portable/FileContents.h"
 #include "variants/CmapCoverage.h"
 #include "variants/FontTableAccess.h"
@@ -11,28 +12,7 @@
 
 using namespace glyphwell;
 
-namespace {
-
-template <class Run>
-double SecondsPerRun(Run&& run, double minSeconds = 1.0) {
-    LARGE_INTEGER frequency;
-    LARGE_INTEGER start;
-    LARGE_INTEGER now;
-    QueryPerformanceFrequency(&frequency);
-    QueryPerformanceCounter(&start);
-    long runs = 0;
-    double elapsed = 0;
-    do {
-        run();
-        ++runs;
-        QueryPerformanceCounter(&now);
-        elapsed = static_cast<double>(now.QuadPart - start.QuadPart) /
-                  static_cast<double>(frequency.QuadPart);
-    } while (elapsed < minSeconds);
-    return elapsed / static_cast<double>(runs);
-}
-
-} // namespace
+using bench::SecondsPerRun;
 
 int main() {
     FileContents file;

@@ -2,6 +2,7 @@
 // bar's list, the real sequence file, and a clock.
 #pragma once
 
+#include "bench/windows/support/BenchClock.h"
 #include "devhost/HostTestApi.h"
 #include "variants/VariantBarOperations.h"
 
@@ -38,25 +39,5 @@ private:
 // Windows path of a Unix path under Wine's drive Z:.
 std::wstring WinePath(const std::string& unixPath);
 std::wstring SharedFile(const char* relative);
-
-// Seconds of run() repeated until at least minSeconds have passed, per run.
-template <class Run>
-double SecondsPerRun(Run&& run, double minSeconds = 1.0) {
-    LARGE_INTEGER frequency;
-    LARGE_INTEGER start;
-    LARGE_INTEGER now;
-    QueryPerformanceFrequency(&frequency);
-    QueryPerformanceCounter(&start);
-    long runs = 0;
-    double elapsed = 0;
-    do {
-        run();
-        ++runs;
-        QueryPerformanceCounter(&now);
-        elapsed = static_cast<double>(now.QuadPart - start.QuadPart) /
-                  static_cast<double>(frequency.QuadPart);
-    } while (elapsed < minSeconds);
-    return elapsed / static_cast<double>(runs);
-}
 
 } // namespace glyphwell::bench
