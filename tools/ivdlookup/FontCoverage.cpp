@@ -8,7 +8,7 @@
 
 namespace glyphwell::tools {
 
-FontSpec ParseFontSpec(std::string_view text) {
+FontArgument ParseFontArgument(std::string_view text) {
     const std::size_t hash = text.rfind('#');
     if (hash != std::string_view::npos && hash + 1 < text.size()) {
         const std::string_view digits = text.substr(hash + 1);
@@ -40,12 +40,12 @@ bool FaceCoverage(std::string_view file, std::uint32_t faceIndex, CoverageList& 
     return true;
 }
 
-FontLoadResult LoadFontCoverage(const FontSpec& spec, CoverageList& coverage,
+FontLoadResult LoadFontCoverage(const FontArgument& font, CoverageList& coverage,
                                 std::uint32_t& faceCount) {
     coverage.Clear();
     faceCount = 0;
     FileContents contents;
-    switch (contents.Read(Utf8ToWide(spec.path))) {
+    switch (contents.Read(Utf8ToWide(font.path))) {
     case FileReadResult::NotFound:
         return FontLoadResult::NotFound;
     case FileReadResult::CannotOpen:
@@ -57,12 +57,12 @@ FontLoadResult LoadFontCoverage(const FontSpec& spec, CoverageList& coverage,
     if (faceCount == 0) {
         return FontLoadResult::NotAFont;
     }
-    if (spec.faceIndex >= faceCount) {
+    if (font.faceIndex >= faceCount) {
         return FontLoadResult::NoSuchFace;
     }
     // Every OpenType and TrueType font has a 'cmap' table; a face whose table directory does not
     // lead to one is not a font to check against, whatever its first bytes say.
-    return FaceCoverage(contents.Bytes(), spec.faceIndex, coverage) ? FontLoadResult::Loaded
+    return FaceCoverage(contents.Bytes(), font.faceIndex, coverage) ? FontLoadResult::Loaded
                                                                     : FontLoadResult::NotAFont;
 }
 

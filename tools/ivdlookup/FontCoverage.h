@@ -13,11 +13,11 @@ namespace glyphwell::tools {
 
 // FILE or FILE#INDEX: the face index of a collection after the last '#', when only digits
 // follow it (a file name that holds '#' itself is then named with #0 after it).
-struct FontSpec {
+struct FontArgument {
     std::string path;
     std::uint32_t faceIndex = 0;
 };
-[[nodiscard]] FontSpec ParseFontSpec(std::string_view text);
+[[nodiscard]] FontArgument ParseFontArgument(std::string_view text);
 
 enum class FontLoadResult {
     Loaded,     // coverage holds the face's pairs (none when its 'cmap' has no format 14 data)
@@ -29,7 +29,7 @@ enum class FontLoadResult {
 };
 
 // Reads the file and the coverage of the face. faceCount is set whenever the file was read.
-[[nodiscard]] FontLoadResult LoadFontCoverage(const FontSpec& spec, CoverageList& coverage,
+[[nodiscard]] FontLoadResult LoadFontCoverage(const FontArgument& font, CoverageList& coverage,
                                               std::uint32_t& faceCount);
 
 // The coverage of one face of a font file already in memory; false when the face cannot be read

@@ -45,10 +45,10 @@ bool LoadTable(const CommandLine& line, const std::filesystem::path& programFold
 }
 
 bool LoadFont(std::string_view text, CheckedFont& font, ToolOutput& output) {
-    const FontSpec spec = ParseFontSpec(text);
+    const FontArgument argument = ParseFontArgument(text);
     std::uint32_t faces = 0;
-    const std::string shown = "font " + spec.path;
-    switch (LoadFontCoverage(spec, font.coverage, faces)) {
+    const std::string shown = "font " + argument.path;
+    switch (LoadFontCoverage(argument, font.coverage, faces)) {
     case FontLoadResult::NotFound:
         Complain(output, shown + ": no such file");
         return false;
@@ -61,15 +61,15 @@ bool LoadFont(std::string_view text, CheckedFont& font, ToolOutput& output) {
     case FontLoadResult::NoSuchFace:
         Complain(output, shown + ": has " + std::to_string(faces) + " face" +
                              (faces == 1 ? "" : "s") + ", no face #" +
-                             std::to_string(spec.faceIndex));
+                             std::to_string(argument.faceIndex));
         return false;
     case FontLoadResult::Loaded:
         break;
     }
-    font.name = Utf8FromPath(PathFromUtf8(spec.path).filename());
-    if (faces > 1 || spec.faceIndex != 0) {
+    font.name = Utf8FromPath(PathFromUtf8(argument.path).filename());
+    if (faces > 1 || argument.faceIndex != 0) {
         font.name += '#'; // one append each: GCC 12 at -O3 warns wrongly of "#" + text
-        font.name += std::to_string(spec.faceIndex);
+        font.name += std::to_string(argument.faceIndex);
     }
     if (font.coverage.Empty()) {
         Complain(output, "note: " + shown + " lists no variation sequences");

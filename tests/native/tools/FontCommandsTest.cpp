@@ -175,9 +175,9 @@ TEST(FontOption, AFaceIndexFollowsTheLastHashWhenOnlyDigitsFollowIt) {
         {"a.ttc#99999999999", "a.ttc#99999999999", 0}, // out of range: part of the name
     };
     for (const Case& c : cases) {
-        const tools::FontSpec spec = tools::ParseFontSpec(c.text);
-        EXPECT_EQ(spec.path, c.path) << c.text;
-        EXPECT_EQ(spec.faceIndex, c.index) << c.text;
+        const tools::FontArgument font = tools::ParseFontArgument(c.text);
+        EXPECT_EQ(font.path, c.path) << c.text;
+        EXPECT_EQ(font.faceIndex, c.index) << c.text;
     }
 }
 
