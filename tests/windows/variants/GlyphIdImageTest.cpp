@@ -3,6 +3,7 @@
 // Wine's does). Judged pixel by pixel: sequences of different glyphs give different pictures,
 // sequences of the base's own glyph the picture of the base alone, and every picture is the one
 // that drawing its glyph id by hand gives.
+#include "tests/windows/variants/ImageInk.h"
 #include "tests/windows/variants/VariantFixture.h"
 
 #include "platform/ScopeGuards.h"
@@ -91,32 +92,6 @@ const FontBase kCases[] = {
 
 using Pixels = std::vector<DWORD>;
 
-// Image index of a list drawn into a 32-bit top-down copy.
-Pixels PixelsOf(HIMAGELIST images, int index, int side) {
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof info.bmiHeader;
-    info.bmiHeader.biWidth = side;
-    info.bmiHeader.biHeight = -side;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    void* bits = nullptr;
-    const platform::ScopedMemoryDC dc(nullptr);
-    const platform::ScopedBitmap copy(
-        CreateDIBSection(dc.Get(), &info, DIB_RGB_COLORS, &bits, nullptr, 0));
-    if (copy.Get() == nullptr) {
-        return {};
-    }
-    const platform::ScopedSelectObject select(dc.Get(), copy.Get());
-    ImageList_Draw(images, index, dc.Get(), 0, 0, ILD_NORMAL);
-    GdiFlush();
-    const auto* first = static_cast<const DWORD*>(bits);
-    Pixels pixels(first, first + side * side);
-    for (DWORD& pixel : pixels) {
-        pixel &= 0xFFFFFF;
-    }
-    return pixels;
-}
-
 // The picture of glyph as this test draws it, without the code under test: a white square, the
 // glyph where DrawTextW puts a single centred line of its advance (x halves the sum, y the height
 // and the cell apart), a black frame drawn pixel by pixel. It goes through an image list of the
@@ -148,7 +123,7 @@ Pixels DrawnByHand(HDC screen, const GlyphImageFont& image, WORD glyph) {
     }
     const platform::ScopedImageList list(ImageList_Create(side, side, ILC_COLOR8, 0, 0));
     ImageList_Add(list.Get(), bitmap.Get(), nullptr);
-    return PixelsOf(list.Get(), 0, side);
+    return PixelsOfImage(list.Get(), 0);
 }
 
 std::string Name(const FontBase& font, std::uint32_t selector) {
@@ -213,7 +188,7 @@ protected:
         }
         EXPECT_EQ(ImageList_GetImageCount(images.Get()), static_cast<int>(m_selectors.size()));
         for (size_t i = 0; i < m_selectors.size(); ++i) {
-            pictures.push_back(PixelsOf(images.Get(), static_cast<int>(i), m_image.side));
+            pictures.push_back(PixelsOfImage(images.Get(), static_cast<int>(i)));
         }
         return pictures;
     }
@@ -303,7 +278,7 @@ TEST(GlyphIdImageFallback, NoGlyphIdKeepsTheTextDrawing) {
         const auto picture = [&](GlyphDrawing drawing) {
             const platform::ScopedImageList images = BuildGlyphImageList(
                 screen.Get(), image.side, image.side, image.font, c.base, list, list, drawing);
-            return PixelsOf(images.Get(), static_cast<int>(list.size() - 1), image.side);
+            return PixelsOfImage(images.Get(), static_cast<int>(list.size() - 1));
         };
         const Pixels byText = picture(GlyphDrawing::ByText);
         EXPECT_TRUE(picture(GlyphDrawing::ByGlyphId) == byText);

@@ -5,6 +5,8 @@
 #include <windows.h>
 #include <commctrl.h>
 
+#include <vector>
+
 namespace glyphwell::test {
 
 struct ImageInk {
@@ -15,6 +17,8 @@ struct ImageInk {
 };
 
 ImageInk InkOfImage(HIMAGELIST images, int index);
+// The image's pixels without alpha, row by row from the top; none when it cannot be drawn.
+std::vector<DWORD> PixelsOfImage(HIMAGELIST images, int index);
 ImageInk InkOfBitmap(HBITMAP bitmap);
 
 } // namespace glyphwell::test
