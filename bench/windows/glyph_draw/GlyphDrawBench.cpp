@@ -7,9 +7,7 @@
 // here with the refresh's arguments. The last line is "glyph-id draw / text draw: R".
 #include "bench/windows/support/VariantBench.h"
 
-#include "database/IvdSequenceTable.h"
 #include "platform/ScopeGuards.h"
-#include "variants/FontCoverage.h"
 #include "variants/GlyphImages.h"
 
 #include <algorithm>
@@ -34,22 +32,14 @@ int main() {
     }
     constexpr uint32_t kBase = 0x9089;
     fixture.SetDocument(L"\u9089");
-    std::u32string selectors;
-    {
-        const SharedLockGuard hold(ProcessSequenceTable().Lock());
-        selectors = ProcessSequenceTable().SelectorsOf(kBase);
-    }
-    selectors.insert(selectors.begin(), 0);
+    const std::u32string selectors = bench::RegisteredSelectors(kBase);
     double glyphTotal = 0;
     double textTotal = 0;
     for (const int points : {32, 200}) {
         bench::VariantBench::UseSettings(L"HanaMinA", points);
         const variants::BarFields bar = fixture.Bar();
-        variants::PrepareFontCoverage(bar);
         const FontKey key{L"HanaMinA", SHIFTJIS_CHARSET};
-        std::u32string covered;
-        (void)LookUpCoveredSelectors(key, kBase, covered);
-        covered.insert(covered.begin(), 0);
+        const std::u32string covered = bench::CoveredSelectors(bar, key, kBase);
         const auto images = [&](GlyphDrawing drawing) {
             return bench::SecondsPerRun(
                 [&] {

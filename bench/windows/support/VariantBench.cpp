@@ -2,6 +2,7 @@
 
 #include "database/IvdSequenceTable.h"
 #include "plugin/SettingsStore.h"
+#include "variants/FontCoverage.h"
 
 #include <commctrl.h>
 
@@ -19,6 +20,24 @@ std::wstring WinePath(const std::string& unixPath) {
 
 std::wstring SharedFile(const char* relative) {
     return WinePath(std::string(GLYPHWELL_SHARED_DIR) + "/" + relative);
+}
+
+std::u32string RegisteredSelectors(uint32_t base) {
+    std::u32string selectors;
+    {
+        const SharedLockGuard hold(ProcessSequenceTable().Lock());
+        selectors = ProcessSequenceTable().SelectorsOf(base);
+    }
+    selectors.insert(selectors.begin(), 0);
+    return selectors;
+}
+
+std::u32string CoveredSelectors(const variants::BarFields& bar, const FontKey& key, uint32_t base) {
+    variants::PrepareFontCoverage(bar);
+    std::u32string covered;
+    (void)LookUpCoveredSelectors(key, base, covered);
+    covered.insert(covered.begin(), 0);
+    return covered;
 }
 
 bool VariantBench::Start() {

@@ -4,10 +4,12 @@
 
 #include "bench/windows/support/BenchClock.h"
 #include "devhost/HostTestApi.h"
+#include "variants/FontCoverageCache.h"
 #include "variants/VariantBarOperations.h"
 
 #include <windows.h>
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -39,5 +41,11 @@ private:
 // Windows path of a Unix path under Wine's drive Z:.
 std::wstring WinePath(const std::string& unixPath);
 std::wstring SharedFile(const char* relative);
+
+// The refresh's selector list for base: 0 for the base alone, then the registered selectors.
+std::u32string RegisteredSelectors(uint32_t base);
+// The refresh's covered list for base in the face of key: 0, then the selectors the face covers.
+// Prepares the face's coverage for the bar first.
+std::u32string CoveredSelectors(const variants::BarFields& bar, const FontKey& key, uint32_t base);
 
 } // namespace glyphwell::bench

@@ -2,9 +2,7 @@
 // and at 200 points: what the refresh costs beyond the drawing it cannot avoid.
 #include "bench/windows/support/VariantBench.h"
 
-#include "database/IvdSequenceTable.h"
 #include "platform/ScopeGuards.h"
-#include "variants/FontCoverage.h"
 #include "variants/GlyphImages.h"
 
 #include <cstdio>
@@ -18,22 +16,14 @@ int main() {
     }
     constexpr uint32_t kBase = 0x9089;
     fixture.SetDocument(L"\u9089");
-    std::u32string selectors;
-    {
-        const SharedLockGuard hold(ProcessSequenceTable().Lock());
-        selectors = ProcessSequenceTable().SelectorsOf(kBase);
-    }
-    selectors.insert(selectors.begin(), 0);
+    const std::u32string selectors = bench::RegisteredSelectors(kBase);
     double refreshTotal = 0;
     double drawTotal = 0;
     for (const int points : {32, 200}) {
         bench::VariantBench::UseSettings(L"HanaMinA", points);
         const variants::BarFields bar = fixture.Bar();
-        variants::PrepareFontCoverage(bar);
         const FontKey key{L"HanaMinA", SHIFTJIS_CHARSET};
-        std::u32string covered;
-        (void)LookUpCoveredSelectors(key, kBase, covered);
-        covered.insert(covered.begin(), 0);
+        const std::u32string covered = bench::CoveredSelectors(bar, key, kBase);
         const double refresh = bench::SecondsPerRun([&] {
             variants::PrepareFontCoverage(bar);
             variants::RefreshVariantList(bar, true);
