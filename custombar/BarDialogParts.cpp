@@ -1,6 +1,6 @@
 #include "custombar/BarDialogParts.h"
 
-#include "plugin/HostMessages.h"
+#include "host/HostMessages.h"
 
 #include <commctrl.h>
 

@@ -4,11 +4,11 @@
 #pragma once
 
 #include "platform/DialogImpl.h"
-#include "plugin/HostEvents.h"
-#include "plugin/HostMessages.h"
-#include "plugin/PluginModule.h"
-#include "plugin/PluginSettings.h"
-#include "plugin/SettingsStore.h"
+#include "host/HostEvents.h"
+#include "host/HostMessages.h"
+#include "host/PluginModule.h"
+#include "host/PluginSettings.h"
+#include "host/SettingsStore.h"
 
 #include <windows.h>
 

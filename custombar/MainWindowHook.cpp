@@ -1,9 +1,8 @@
 #include "custombar/MainWindowHook.h"
 
-#include "plugin/FrameMap.h"
-#include "plugin/HostMessages.h"
-#include "plugin/MyFrame.h"
-#include "plugin/PluginModule.h"
+#include "custombar/OpenBars.h"
+#include "host/HostMessages.h"
+#include "host/PluginModule.h"
 
 namespace glyphwell {
 
@@ -26,17 +25,7 @@ void RefreshAfterCommand(const CWPRETSTRUCT& sent) {
         lstrcmpW(className, L"EmEditorMainFrame3") != 0) {
         return;
     }
-    // Lock order: FrameRegistryLock shared; the refresh takes SettingsLock and the later locks.
-    SharedLockGuard registryGuard(FrameRegistryLock);
-    auto found = FrameRegistry.find(root);
-    if (found == FrameRegistry.end() || found->second == nullptr) {
-        return;
-    }
-    auto& bar = found->second->m_bar;
-    if (bar && bar->IsOpen()) {
-        bar->PrepareFontCoverage();
-        bar->RefreshVariantList(true);
-    }
+    RefreshOpenBarOf(root);
 }
 
 } // namespace
@@ -50,17 +39,16 @@ bool IsWatchedHostCommand(UINT message, WPARAM wParam) noexcept {
            (id >= ConfigurationCommandFirst && id <= ConfigurationCommandLast);
 }
 
-void InstallMainWindowHook(CMyFrame& frame) {
-    const DWORD thread = GetWindowThreadProcessId(frame.m_hwndMain, nullptr);
-    if (thread == 0 || frame.m_hook.IsSet()) {
+void InstallMainWindowHook(HWND mainWindow, platform::WindowsHookCell& cell) {
+    const DWORD thread = GetWindowThreadProcessId(mainWindow, nullptr);
+    if (thread == 0 || cell.IsSet()) {
         return;
     }
-    frame.m_hook.Set(
-        SetWindowsHookExW(WH_CALLWNDPROCRET, MainWindowHookProc, GetPluginModule(), thread));
+    cell.Set(SetWindowsHookExW(WH_CALLWNDPROCRET, MainWindowHookProc, GetPluginModule(), thread));
 }
 
-void ReleaseMainWindowHook(CMyFrame& frame) noexcept {
-    frame.m_hook.Release();
+void ReleaseMainWindowHook(platform::WindowsHookCell& cell) noexcept {
+    cell.Release();
 }
 
 LRESULT CALLBACK MainWindowHookProc(int code, WPARAM wParam, LPARAM lParam) {

@@ -9,8 +9,8 @@
 #include "database/IvdInfoRecordsError.h"
 #include "database/IvdSequenceTable.h"
 #include "database/SequenceText.h"
+#include "host/ResourceString.h"
 #include "platform/ScopeGuards.h"
-#include "plugin/ResourceString.h"
 #include "resources/ResourceIds.h"
 #include "variants/VariantBarOperations.h"
 
@@ -116,12 +116,12 @@ public:
 
     void OnAfterOpen(CustomBarOpenInfo* info) override {
         static_cast<void>(info);
-        InstallMainWindowHook(*this->m_frame);
+        InstallMainWindowHook(this->m_frame->m_hwndMain, this->m_frame->m_hook);
     }
 
     void OnBarClosing(CustomBarNotice* notice) override {
         static_cast<void>(notice);
-        ReleaseMainWindowHook(*this->m_frame);
+        ReleaseMainWindowHook(this->m_frame->m_hook);
     }
 
     // Enter checks the selected item, Escape and two of the host's accelerators go to the host;
@@ -209,6 +209,25 @@ public:
         const LONG height = (newContainer.bottom - newContainer.top) +
                             (oldContainer.bottom - oldContainer.top) - dialog.top - dialog.bottom;
         SetWindowPos(this->m_hWnd, nullptr, dialog.left, dialog.top, width, height, SWP_NOZORDER);
+    }
+
+    // The stored list arrangement: icons from the left, or from the top.
+    void ApplyListArrangement() {
+        if (IsWindow(m_hwndList) == FALSE) {
+            return;
+        }
+        int arrange = 0;
+        {
+            SharedLockGuard settingsGuard(SettingsLock);
+            arrange = PluginSettings.IvsListArrange;
+        }
+        const auto style = static_cast<DWORD>(GetWindowLongPtrW(m_hwndList, GWL_STYLE));
+        if (arrange == 0) {
+            SetWindowLongPtrW(m_hwndList, GWL_STYLE, static_cast<LONG_PTR>(style | LVS_ALIGNLEFT));
+        } else if (arrange == 1) {
+            SetWindowLongPtrW(m_hwndList, GWL_STYLE,
+                              static_cast<LONG_PTR>(style & ~DWORD{LVS_ALIGNLEFT}));
+        }
     }
 
     // The variant list's operations over this bar's fields.

@@ -1,9 +1,9 @@
 #include "plugin/FrameMap.h"
 
-#include "plugin/HostEvents.h"
-#include "plugin/HostMessages.h"
-#include "plugin/PluginModule.h"
-#include "plugin/ResourceString.h"
+#include "host/HostEvents.h"
+#include "host/HostMessages.h"
+#include "host/PluginModule.h"
+#include "host/ResourceString.h"
 #include "resources/ResourceIds.h"
 #include "variants/FontTableAccess.h"
 

@@ -1,10 +1,10 @@
 #include "plugin/MyFrame.h"
 
-#include "plugin/HostEvents.h"
-#include "plugin/HostMessages.h"
-#include "plugin/PluginModule.h"
-#include "plugin/ResourceString.h"
-#include "plugin/SettingsStore.h"
+#include "host/HostEvents.h"
+#include "host/HostMessages.h"
+#include "host/PluginModule.h"
+#include "host/ResourceString.h"
+#include "host/SettingsStore.h"
 #include "properties/PropDialog.h"
 #include "resources/ResourceIds.h"
 
@@ -37,7 +37,27 @@ static_assert(sizeof(OSVERSIONINFOEXW) == 284);
 
 CMyFrame::~CMyFrame() {
     m_bar.reset();
-    ReleaseMainWindowHook(*this);
+    ReleaseMainWindowHook(m_hook);
+}
+
+DWORD CMyFrame::ReadSettingDword(const wchar_t* name, DWORD defaultValue) const {
+    return glyphwell::ReadSettingDword(m_hwndMain, name, defaultValue);
+}
+
+void CMyFrame::ReadSettingString(const wchar_t* name, wchar_t* buffer, size_t capacity) const {
+    glyphwell::ReadSettingString(m_hwndMain, name, buffer, capacity);
+}
+
+void CMyFrame::WriteSettingDword(const wchar_t* name, DWORD value) const {
+    glyphwell::WriteSettingDword(m_hwndMain, name, value);
+}
+
+void CMyFrame::WriteSettingString(const wchar_t* name, const wchar_t* text) const {
+    glyphwell::WriteSettingString(m_hwndMain, name, text);
+}
+
+void CMyFrame::DeleteAllSettings() const {
+    glyphwell::DeleteAllSettings(m_hwndMain);
 }
 
 void CMyFrame::OnCommand(HWND view) {
@@ -64,7 +84,7 @@ void CMyFrame::OnFrameEvent(UINT event, LPARAM lParam) {
         // Lock order: FrameMapLock and FrameRegistryLock are held by RouteFrameEvent here;
         // SettingsLock comes after both.
         ExclusiveLockGuard settingsGuard(SettingsLock);
-        LoadPluginSettings(PluginSettings, *this);
+        LoadPluginSettings(PluginSettings, m_hwndMain);
     }
     m_bar->OnEvent(event, lParam);
 }

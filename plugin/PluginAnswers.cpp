@@ -2,7 +2,7 @@
 
 #include "plugin/FrameMap.h"
 #include "plugin/PluginAnswerRules.h"
-#include "plugin/PluginModule.h"
+#include "host/PluginModule.h"
 #include "resources/ResourceIds.h"
 
 #include <algorithm>

@@ -5,10 +5,10 @@
 #include "database/IvdInfoRecordsError.h"
 #include "database/IvdSequenceTable.h"
 #include "platform/DialogImpl.h"
-#include "plugin/FrameMap.h"
-#include "plugin/PluginModule.h"
-#include "plugin/ResourceString.h"
-#include "plugin/SettingsStore.h"
+#include "custombar/OpenBars.h"
+#include "host/PluginModule.h"
+#include "host/ResourceString.h"
+#include "host/SettingsStore.h"
 #include "properties/DialogRules.h"
 #include "properties/FontComboBox.h"
 #include "properties/SequencesFileChooser.h"
@@ -101,7 +101,7 @@ public:
             ExclusiveLockGuard settingsGuard(SettingsLock);
             ReadControlsInto(PluginSettings);
             WriteSettings(PluginSettings);
-            LoadPluginSettings(PluginSettings, *m_frame);
+            LoadPluginSettings(PluginSettings, m_frame->m_hwndMain);
             sequencesPath = PluginSettings.SequencesFilePath;
         }
         EndDialog(IDOK);
@@ -217,50 +217,27 @@ private:
         m_frame->WriteSettingString(L"SequencesFilePath", settings.SequencesFilePath.c_str());
     }
 
-    // Rereads the sequence file once when any bar is open, and rebuilds every open bar's list with
-    // its arrangement. A file that cannot be read is reported over this dialog, which EndDialog
-    // has hidden by now; no list is rebuilt then.
+    // Rereads the sequence file once when any bar is open, and applies the settings to every open
+    // bar. A file that cannot be read is reported over this dialog, which EndDialog has hidden by
+    // now; no list is rebuilt then.
     void ApplyToOpenBars(const std::wstring& sequencesPath) {
         std::optional<std::wstring> loadError;
-        try {
-            SharedLockGuard registryGuard(FrameRegistryLock);
-            bool loaded = false;
-            for (const auto& [window, frame] : FrameRegistry) {
-                auto* bar = frame != nullptr ? frame->m_bar.get() : nullptr;
-                if (bar == nullptr || !bar->IsOpen()) {
-                    continue;
-                }
-                if (!loaded) {
-                    IvdSequenceTable& table = ProcessSequenceTable();
-                    ExclusiveLockGuard tableGuard(table.Lock());
-                    loaded = true;
-                    table.Load(sequencesPath);
-                }
-                if (IsWindow(bar->m_hWnd) != FALSE) {
-                    ApplyArrangement(bar->m_hwndList);
-                }
-                bar->PrepareFontCoverage();
-                bar->RefreshVariantList(true);
+        if (AnyBarIsOpen()) {
+            try {
+                IvdSequenceTable& table = ProcessSequenceTable();
+                ExclusiveLockGuard tableGuard(table.Lock());
+                table.Load(sequencesPath);
+            } catch (const IvdInfoRecordsError& error) {
+                loadError = error.MessageText();
             }
-        } catch (const IvdInfoRecordsError& error) {
-            loadError = error.MessageText();
         }
         if (loadError) {
             std::wstring caption;
             static_cast<void>(LoadResourceString(GetPluginModule(), IDS_DISPLAY_NAME, caption));
             MessageBoxW(m_hWnd, loadError->c_str(), caption.c_str(), MB_ICONWARNING);
+            return;
         }
-    }
-
-    static void ApplyArrangement(HWND list) {
-        SharedLockGuard settingsGuard(SettingsLock);
-        const auto style = static_cast<DWORD>(GetWindowLongPtrW(list, GWL_STYLE));
-        if (PluginSettings.IvsListArrange == 0) {
-            SetWindowLongPtrW(list, GWL_STYLE, static_cast<LONG_PTR>(style | LVS_ALIGNLEFT));
-        } else if (PluginSettings.IvsListArrange == 1) {
-            SetWindowLongPtrW(list, GWL_STYLE,
-                              static_cast<LONG_PTR>(style & ~DWORD{LVS_ALIGNLEFT}));
-        }
+        ApplySettingsToOpenBars();
     }
 
     // Centres the dialog on its owner as a centred non-child window is: on the owner's window

@@ -2,7 +2,7 @@
 // font filter of the properties dialog.
 #include "variants/VariantBarOperations.h"
 
-#include "plugin/SettingsStore.h"
+#include "host/SettingsStore.h"
 #include "variants/FontCoverage.h"
 #include "variants/FontTableAccess.h"
 #include "variants/ImageFont.h"

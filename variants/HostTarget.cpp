@@ -1,6 +1,6 @@
 #include "variants/HostTarget.h"
 
-#include "plugin/HostMessages.h"
+#include "host/HostMessages.h"
 
 #include <string>
 

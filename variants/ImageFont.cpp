@@ -1,6 +1,6 @@
 #include "variants/ImageFont.h"
 
-#include "plugin/HostMessages.h"
+#include "host/HostMessages.h"
 
 #include <array>
 

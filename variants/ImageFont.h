@@ -1,7 +1,7 @@
 // Which font draws the list images: the host's display or print font, or a named face.
 #pragma once
 
-#include "plugin/PluginSettings.h"
+#include "host/PluginSettings.h"
 #include "variants/FontCoverageCache.h"
 
 #include <windows.h>

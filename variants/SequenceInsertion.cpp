@@ -2,8 +2,8 @@
 // bar busy and the view's painting paused for the edit.
 #include "variants/VariantBarOperations.h"
 
-#include "plugin/HostMessages.h"
-#include "plugin/SettingsStore.h"
+#include "host/HostMessages.h"
+#include "host/SettingsStore.h"
 #include "platform/ScopeGuards.h"
 #include "variants/HostTarget.h"
 #include "variants/InsertionRules.h"

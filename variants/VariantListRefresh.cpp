@@ -4,7 +4,7 @@
 
 #include "database/IvdSequenceTable.h"
 #include "database/SequenceText.h"
-#include "plugin/SettingsStore.h"
+#include "host/SettingsStore.h"
 #include "platform/ScopeGuards.h"
 #include "variants/FontCoverage.h"
 #include "variants/GlyphImages.h"

@@ -3,7 +3,7 @@
 // DirectWrite. The dialog is created modeless from the plug-in's own template and code, linked
 // into this program, and destroyed again; each figure is the median of its runs.
 #include "plugin/FrameMap.h"
-#include "plugin/PluginModule.h"
+#include "host/PluginModule.h"
 #include "properties/PropDialog.h"
 #include "variants/CmapCoverage.h"
 

@@ -1,7 +1,7 @@
 #include "bench/windows/support/VariantBench.h"
 
 #include "database/IvdSequenceTable.h"
-#include "plugin/SettingsStore.h"
+#include "host/SettingsStore.h"
 #include "variants/FontCoverage.h"
 
 #include <commctrl.h>

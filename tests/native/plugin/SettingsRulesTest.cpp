@@ -1,5 +1,5 @@
 // Stored settings values and what the plug-in makes of them.
-#include "plugin/PluginSettings.h"
+#include "host/PluginSettings.h"
 
 #include <gtest/gtest.h>
 

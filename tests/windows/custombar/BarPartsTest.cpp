@@ -4,8 +4,8 @@
 // script, so its own module serves dialog 124.
 #include "custombar/BarDialogParts.h"
 #include "plugin/FrameMap.h"
-#include "plugin/PluginModule.h"
-#include "plugin/SettingsStore.h"
+#include "host/PluginModule.h"
+#include "host/SettingsStore.h"
 #include "variants/ViewRedraw.h"
 
 #include <windows.h>

@@ -8,8 +8,8 @@
 #include "devhost/HostTestApi.h"
 #include "plugin/FrameMap.h"
 #include "plugin/PluginAnswers.h"
-#include "plugin/PluginModule.h"
-#include "plugin/SettingsStore.h"
+#include "host/PluginModule.h"
+#include "host/SettingsStore.h"
 
 #include <windows.h>
 

@@ -1,8 +1,8 @@
 // The frame's parts that need no host: string resources and the new frame with its bar. This
 // program carries the DLL's resource script, so its own module serves the strings.
 #include "plugin/FrameMap.h"
-#include "plugin/PluginModule.h"
-#include "plugin/ResourceString.h"
+#include "host/PluginModule.h"
+#include "host/ResourceString.h"
 #include "resources/ResourceIds.h"
 
 #include <windows.h>

@@ -2,9 +2,9 @@
 // events from a minimal stand-in host: windows that answer the version question and count the
 // settings reads, whose values are all missing.
 #include "plugin/FrameMap.h"
-#include "plugin/HostMessages.h"
-#include "plugin/PluginModule.h"
-#include "plugin/SettingsStore.h"
+#include "host/HostMessages.h"
+#include "host/PluginModule.h"
+#include "host/SettingsStore.h"
 
 #include <windows.h>
 

@@ -3,8 +3,8 @@
 // file name.
 #include "devhost/HostTestApi.h"
 #include "plugin/FrameMap.h"
-#include "plugin/PluginModule.h"
-#include "plugin/SettingsStore.h"
+#include "host/PluginModule.h"
+#include "host/SettingsStore.h"
 
 #include <windows.h>
 
@@ -55,7 +55,7 @@ protected:
 
     PluginSettingsRecord Load(PluginSettingsRecord record = {}) {
         ExclusiveLockGuard guard(SettingsLock);
-        LoadPluginSettings(record, *m_frame);
+        LoadPluginSettings(record, m_frame->m_hwndMain);
         return record;
     }
     void Store(const wchar_t* name, DWORD value) {

@@ -1,7 +1,7 @@
 // Text answers of strings longer than the answers hold: this program's own string table has a
 // 100-character display name and version, and it serves as the plug-in's module.
 #include "plugin/PluginAnswers.h"
-#include "plugin/PluginModule.h"
+#include "host/PluginModule.h"
 
 #include <windows.h>
 

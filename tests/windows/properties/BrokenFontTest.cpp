@@ -6,8 +6,8 @@
 
 #include "devhost/HostTestApi.h"
 #include "plugin/FrameMap.h"
-#include "plugin/PluginModule.h"
-#include "plugin/SettingsStore.h"
+#include "host/PluginModule.h"
+#include "host/SettingsStore.h"
 #include "properties/PropDialog.h"
 
 #include <windows.h>

@@ -1,7 +1,7 @@
 // The image font combo box with this machine's fonts: the plug-in's code and resources linked into
 // this program, the dialog created modeless so that its font list can be looked at directly.
 #include "plugin/FrameMap.h"
-#include "plugin/PluginModule.h"
+#include "host/PluginModule.h"
 #include "properties/PropDialog.h"
 #include "properties/WindowAnchor.h"
 #include "variants/CmapCoverage.h"

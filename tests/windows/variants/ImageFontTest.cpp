@@ -4,8 +4,8 @@
 
 #include "devhost/FontBlock.h"
 #include "devhost/LogSequence.h"
-#include "plugin/HostMessages.h"
-#include "plugin/SettingsStore.h"
+#include "host/HostMessages.h"
+#include "host/SettingsStore.h"
 #include "variants/FontTableAccess.h"
 #include "variants/ImageFont.h"
 

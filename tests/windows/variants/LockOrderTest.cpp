@@ -2,8 +2,8 @@
 // between the two: the refresh must read the image font's settings under the hold it already has.
 #include "tests/windows/variants/VariantFixture.h"
 
-#include "plugin/HostMessages.h"
-#include "plugin/SettingsStore.h"
+#include "host/HostMessages.h"
+#include "host/SettingsStore.h"
 
 #include <commctrl.h>
 

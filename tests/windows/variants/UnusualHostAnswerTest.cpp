@@ -1,8 +1,8 @@
 // The variant operations against a main window of the test's own that answers host messages as
 // each case says, and logs them for the message sequence checks.
 #include "devhost/LogSequence.h"
-#include "plugin/HostMessages.h"
-#include "plugin/SettingsStore.h"
+#include "host/HostMessages.h"
+#include "host/SettingsStore.h"
 #include "variants/VariantBarOperations.h"
 
 #include <windows.h>

@@ -1,7 +1,7 @@
 #include "tests/windows/variants/VariantFixture.h"
 
 #include "database/IvdSequenceTable.h"
-#include "plugin/SettingsStore.h"
+#include "host/SettingsStore.h"
 
 #include <commctrl.h>
 

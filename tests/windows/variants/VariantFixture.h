@@ -3,7 +3,7 @@
 #pragma once
 
 #include "devhost/HostTestApi.h"
-#include "plugin/PluginSettings.h"
+#include "host/PluginSettings.h"
 #include "variants/VariantBarOperations.h"
 
 #include <windows.h>

@@ -1,8 +1,7 @@
-#include "plugin/SettingsStore.h"
+#include "host/SettingsStore.h"
 
-#include "plugin/HostMessages.h"
-#include "plugin/MyFrame.h"
-#include "plugin/PluginModule.h"
+#include "host/HostMessages.h"
+#include "host/PluginModule.h"
 
 #include <algorithm>
 #include <limits>
@@ -21,11 +20,10 @@ constexpr size_t SubkeyLength = MAX_PATH;
 
 // Reads a text value into text, keeping text when the value cannot be read. The buffer holds at
 // least minimumCapacity characters and never less than the current text.
-void ReadTextSetting(const CMyFrame& frame, const wchar_t* name, std::wstring& text,
-                     size_t minimumCapacity) {
+void ReadTextSetting(HWND main, const wchar_t* name, std::wstring& text, size_t minimumCapacity) {
     std::vector<wchar_t> buffer(std::max(minimumCapacity, text.size() + 1), L'\0');
     std::copy(text.begin(), text.end(), buffer.begin());
-    frame.ReadSettingString(name, buffer.data(), buffer.size());
+    ReadSettingString(main, name, buffer.data(), buffer.size());
     text.assign(buffer.data());
 }
 
@@ -114,14 +112,13 @@ void WriteProfileValue(HWND main, const wchar_t* name, DWORD type, const void* d
 
 } // namespace
 
-DWORD CMyFrame::ReadSettingDword(const wchar_t* name, DWORD defaultValue) const {
+DWORD ReadSettingDword(HWND main, const wchar_t* name, DWORD defaultValue) {
     DWORD value = 0;
-    return ReadProfileValue(m_hwndMain, name, PROFILE_TYPE_DWORD, &value, sizeof(value))
-               ? value
-               : defaultValue;
+    return ReadProfileValue(main, name, PROFILE_TYPE_DWORD, &value, sizeof(value)) ? value
+                                                                                   : defaultValue;
 }
 
-void CMyFrame::ReadSettingString(const wchar_t* name, wchar_t* buffer, size_t capacity) const {
+void ReadSettingString(HWND main, const wchar_t* name, wchar_t* buffer, size_t capacity) {
     if (capacity == 0) {
         return;
     }
@@ -130,7 +127,7 @@ void CMyFrame::ReadSettingString(const wchar_t* name, wchar_t* buffer, size_t ca
     const size_t maxCapacity = std::numeric_limits<DWORD>::max() / sizeof(wchar_t);
     const size_t readCapacity = std::min(capacity, maxCapacity);
     std::vector<wchar_t> received(readCapacity, L'\0');
-    if (!ReadProfileValue(m_hwndMain, name, PROFILE_TYPE_TEXT, received.data(),
+    if (!ReadProfileValue(main, name, PROFILE_TYPE_TEXT, received.data(),
                           static_cast<DWORD>(readCapacity * sizeof(wchar_t)))) {
         return;
     }
@@ -138,38 +135,38 @@ void CMyFrame::ReadSettingString(const wchar_t* name, wchar_t* buffer, size_t ca
     std::copy(received.begin(), received.end(), buffer);
 }
 
-void CMyFrame::WriteSettingDword(const wchar_t* name, DWORD value) const {
-    WriteProfileValue(m_hwndMain, name, PROFILE_TYPE_DWORD, &value, sizeof(value));
+void WriteSettingDword(HWND main, const wchar_t* name, DWORD value) {
+    WriteProfileValue(main, name, PROFILE_TYPE_DWORD, &value, sizeof(value));
 }
 
-void CMyFrame::WriteSettingString(const wchar_t* name, const wchar_t* text) const {
+void WriteSettingString(HWND main, const wchar_t* name, const wchar_t* text) {
     const size_t bytes = (wcslen(text) + 1) * sizeof(wchar_t);
     if (bytes > std::numeric_limits<DWORD>::max()) {
         return;
     }
-    WriteProfileValue(m_hwndMain, name, PROFILE_TYPE_TEXT, text, static_cast<DWORD>(bytes));
+    WriteProfileValue(main, name, PROFILE_TYPE_TEXT, text, static_cast<DWORD>(bytes));
 }
 
-void CMyFrame::DeleteAllSettings() const {
+void DeleteAllSettings(HWND main) {
     // No value name, no data: the host deletes everything under the subkey.
-    WriteProfileValue(m_hwndMain, nullptr, PROFILE_TYPE_TEXT, nullptr, 0);
+    WriteProfileValue(main, nullptr, PROFILE_TYPE_TEXT, nullptr, 0);
 }
 
-void LoadPluginSettings(PluginSettingsRecord& record, const CMyFrame& frame) {
+void LoadPluginSettings(PluginSettingsRecord& record, HWND main) {
     using namespace settings_rules;
     record.TargetMode =
-        TargetModeFromStored(frame.ReadSettingDword(L"TargetMode", DefaultTargetMode));
+        TargetModeFromStored(ReadSettingDword(main, L"TargetMode", DefaultTargetMode));
     record.IvsListArrange =
-        IvsListArrangeFromStored(frame.ReadSettingDword(L"IvsListArrange", DefaultIvsListArrange));
+        IvsListArrangeFromStored(ReadSettingDword(main, L"IvsListArrange", DefaultIvsListArrange));
     record.AscendingHasGlyph = AscendingHasGlyphFromStored(
-        frame.ReadSettingDword(L"AscendingHasGlyph", DefaultAscendingHasGlyph));
+        ReadSettingDword(main, L"AscendingHasGlyph", DefaultAscendingHasGlyph));
     record.FontImageSize =
-        FontImageSizeFromStored(frame.ReadSettingDword(L"FontImageSize", DefaultFontImageSize));
+        FontImageSizeFromStored(ReadSettingDword(main, L"FontImageSize", DefaultFontImageSize));
     record.ImageFontMode =
-        ImageFontModeFromStored(frame.ReadSettingDword(L"ImageFontMode", DefaultImageFontMode));
-    ReadTextSetting(frame, L"ImageFontFaceName", record.ImageFontFaceName, FaceNameCapacity);
+        ImageFontModeFromStored(ReadSettingDword(main, L"ImageFontMode", DefaultImageFontMode));
+    ReadTextSetting(main, L"ImageFontFaceName", record.ImageFontFaceName, FaceNameCapacity);
     ApplyFaceNameRule(record);
-    ReadTextSetting(frame, L"SequencesFilePath", record.SequencesFilePath, PathCapacity);
+    ReadTextSetting(main, L"SequencesFilePath", record.SequencesFilePath, PathCapacity);
     if (record.SequencesFilePath.empty()) {
         record.SequencesFilePath = DefaultSequencesFilePath();
     }

@@ -1,4 +1,4 @@
-#include "plugin/ResourceString.h"
+#include "host/ResourceString.h"
 
 namespace glyphwell {
 

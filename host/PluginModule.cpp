@@ -1,4 +1,4 @@
-#include "plugin/PluginModule.h"
+#include "host/PluginModule.h"
 
 #include <atomic>
 #include <vector>
