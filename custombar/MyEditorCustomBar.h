@@ -293,9 +293,10 @@ public:
     uint32_t m_base = 0;       // base code point that the list shows
 
 private:
+    variants::ListSource m_listSource; // what the list's items were built from
     variants::BarFields Fields() {
-        return variants::BarFields{this->m_frame->m_hwndMain, this->m_hWnd, m_hwndList, &m_busy,
-                                   &m_base};
+        return variants::BarFields{
+            this->m_frame->m_hwndMain, this->m_hWnd, m_hwndList, &m_busy, &m_base, &m_listSource};
     }
 
     LRESULT OnInitDialog() {

@@ -97,42 +97,65 @@ void RebuildList(const BarFields& bar, const PluginSettingsRecord& settings, con
     }
 }
 
+// The list emptied, and known to show nothing.
+void EmptyBarList(const BarFields& bar) noexcept {
+    EmptyList(bar.hwndList);
+    if (bar.shown != nullptr) {
+        *bar.shown = ListSource{};
+    }
+}
+
 // The refresh under SettingsLock and, once the base is known, the sequence table's lock.
 void RefreshUnderLocks(const BarFields& bar, bool force) {
     const SharedLockGuard settingsHold(SettingsLock);
     const PluginSettingsRecord& settings = PluginSettings;
-    const std::uint32_t shownBase = *bar.base;
     *bar.base = 0;
     TargetSequence target;
     if (!ResolveTarget(bar.hwndMain, settings.TargetMode, target)) {
-        EmptyList(bar.hwndList);
+        EmptyBarList(bar);
         return;
     }
     *bar.base = target.front();
     const std::uint32_t existing = ExistingSelector(target);
-    // A caret or selection move that stays on the base the list shows changes only the check.
-    if (!force && shownBase == *bar.base &&
-        SendMessageW(bar.hwndList, LVM_GETITEMCOUNT, 0, 0) > 0) {
-        SelectExistingItem(bar, existing);
-        return;
-    }
     const IvdSequenceTable& table = ProcessSequenceTable();
     const SharedLockGuard tableHold(table.Lock());
     std::u32string selectors = table.SelectorsOf(*bar.base);
     if (selectors.empty()) {
-        EmptyList(bar.hwndList);
+        EmptyBarList(bar);
         return;
     }
     selectors.insert(selectors.begin(), 0);
-    FontKey key;
+    ListSource source;
+    source.built = true;
+    source.base = *bar.base;
+    source.tableLoad = table.LoadCount();
+    source.imageSize = settings.FontImageSize;
+    source.coveredFirst = settings.AscendingHasGlyph;
+    source.dotsPerInch = DotsPerInchOf(bar.hwndDialog);
+    if (!ResolveImageFont(bar.hwndMain, settings, source.font)) {
+        EmptyBarList(bar);
+        return;
+    }
+    // A caret or selection move that leaves everything the items were built from as it was
+    // changes only the check.
+    if (!force && bar.shown != nullptr && *bar.shown == source &&
+        SendMessageW(bar.hwndList, LVM_GETITEMCOUNT, 0, 0) > 0) {
+        SelectExistingItem(bar, existing);
+        return;
+    }
     std::u32string covered;
-    if (!ResolveImageFont(bar.hwndMain, settings, key) ||
-        !LookUpCoveredSelectors(key, *bar.base, covered)) {
-        EmptyList(bar.hwndList);
+    if (!LookUpCoveredSelectors(source.font, *bar.base, covered)) {
+        EmptyBarList(bar);
         return;
     }
     covered.insert(covered.begin(), 0);
-    RebuildList(bar, settings, key, selectors, covered);
+    if (bar.shown != nullptr) {
+        *bar.shown = ListSource{};
+    }
+    RebuildList(bar, settings, source.font, selectors, covered);
+    if (bar.shown != nullptr && SendMessageW(bar.hwndList, LVM_GETITEMCOUNT, 0, 0) > 0) {
+        *bar.shown = source;
+    }
     SelectExistingItem(bar, existing);
 }
 
@@ -145,7 +168,7 @@ void RefreshVariantList(const BarFields& bar, bool force) {
     try {
         RefreshUnderLocks(bar, force);
     } catch (const std::bad_alloc&) {
-        EmptyList(bar.hwndList);
+        EmptyBarList(bar);
     }
 }
 
