@@ -65,6 +65,17 @@ TEST(CheckCommand, FindingsAreTheSameInEveryEncoding) {
          "3:3: unregistered sequence U+845B U+E0103 (葛\U000E0103); registered selectors of "
          "U+845B: U+E0100 U+E0101 U+E0102\n",
          "1 file, 1 variation sequence: 1 unregistered, 0 orphan selectors\n", 1},
+        {"a selector after a standardized variation selector has no base", U"葛\uFE00\U000E0100",
+         "1:3: variation selector U+E0100 has no base character before it\n",
+         "1 file, 1 variation sequence: 0 unregistered, 1 orphan selector\n", 1},
+        {"a selector after a combining mark has no base", U"e\u0301\U000E0100 か\u3099\U000E0101",
+         "1:3: variation selector U+E0100 has no base character before it\n"
+         "1:7: variation selector U+E0101 has no base character before it\n",
+         "1 file, 2 variation sequences: 0 unregistered, 2 orphan selectors\n", 1},
+        {"a selector after a joiner has no base", U"葛\u200D\U000E0100葛\u200C\U000E0101",
+         "1:3: variation selector U+E0100 has no base character before it\n"
+         "1:6: variation selector U+E0101 has no base character before it\n",
+         "1 file, 2 variation sequences: 0 unregistered, 2 orphan selectors\n", 1},
         {"a standardized variation selector is an ordinary character", U"葛\uFE00", "",
          "1 file, 0 variation sequences: 0 unregistered, 0 orphan selectors\n", 0},
         {"an empty text", U"", "",
