@@ -1,6 +1,7 @@
 #include "portable/FileContents.h"
 
 #include "portable/LongPath.h"
+#include "portable/Utf8.h"
 
 #define WIN32_LEAN_AND_MEAN
 #ifndef NOMINMAX // libstdc++ defines it already
@@ -64,6 +65,10 @@ bool SomethingExistsAt(const WideString& nativePath, const WideString& systemPat
 }
 
 } // namespace
+
+FileReadResult FileContents::ReadBytePath(std::string_view path) {
+    return Read(Utf8ToWide(path));
+}
 
 FileReadResult FileContents::Read(WideStringView path) {
     m_size = 0;
