@@ -1,7 +1,7 @@
 // ivdlookup check FILE...: the findings of every file in text order, then one summary line.
 #include "tools/ivdlookup/ToolCommands.h"
 
-#include "portable/FileContents.h"
+#include "portable/FileView.h"
 #include "tools/ivdlookup/FindingText.h"
 #include "tools/ivdlookup/PathText.h"
 #include "tools/ivdlookup/SequenceChecker.h"
@@ -73,10 +73,10 @@ int RunCheck(const CommandLine& line, const IvdSequenceTable& table, ToolOutput&
                          output);
     CheckCounts total;
     std::uint64_t unreadable = 0;
-    FileContents contents;
+    FileView contents;
     for (const std::string& file : line.operands) {
         writer.SetFile(file);
-        const FileReadResult read = contents.Read(WideFromPath(PathFromUtf8(file)));
+        const FileReadResult read = contents.Open(WideFromPath(PathFromUtf8(file)));
         if (read != FileReadResult::Read) {
             ++unreadable;
             ReportUnreadable(line, file, nullptr,

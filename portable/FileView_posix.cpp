@@ -1,0 +1,54 @@
+#include "portable/FileView.h"
+
+#include "portable/Utf8.h"
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <string>
+
+namespace glyphwell {
+
+FileView::~FileView() {
+    Unmap();
+}
+
+void FileView::Unmap() noexcept {
+    if (m_mapped != nullptr) {
+        ::munmap(const_cast<char*>(m_mapped), m_mappedSize);
+        m_mapped = nullptr;
+        m_mappedSize = 0;
+    }
+}
+
+FileReadResult FileView::Open(WideStringView path) {
+    Unmap();
+    if (path.find(WideChar{0}) == WideStringView::npos) {
+        const std::string nativePath = WideToUtf8(path);
+        const int fd = ::open(nativePath.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd >= 0) {
+            struct stat status {};
+            if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && status.st_size > 0) {
+                const auto size = static_cast<std::size_t>(status.st_size);
+                // Populated at once: the pages come from the page cache in one go instead of one
+                // fault each.
+                void* mapped = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
+                if (mapped != MAP_FAILED) {
+                    ::madvise(mapped, size, MADV_SEQUENTIAL);
+                    m_mapped = static_cast<const char*>(mapped);
+                    m_mappedSize = size;
+                }
+            }
+            ::close(fd);
+            if (m_mapped != nullptr) {
+                return FileReadResult::Read;
+            }
+        }
+    }
+    // Everything else (and every failure, which the read reports in its own words) is read.
+    return m_read.Read(path);
+}
+
+} // namespace glyphwell
