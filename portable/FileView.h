@@ -10,6 +10,7 @@
 #include "portable/WideString.h"
 
 #include <cstddef>
+#include <string>
 #include <string_view>
 
 namespace glyphwell {
@@ -23,6 +24,8 @@ public:
 
     // Replaces the bytes with the content of the file at path; empty unless Read.
     [[nodiscard]] FileReadResult Open(WideStringView path);
+    // The same for a path of 8-bit text, as FileContents::ReadBytePath takes it.
+    [[nodiscard]] FileReadResult OpenBytePath(std::string_view path);
 
     [[nodiscard]] std::string_view Bytes() const noexcept {
         return m_mapped != nullptr ? std::string_view(m_mapped, m_mappedSize) : m_read.Bytes();

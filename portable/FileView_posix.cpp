@@ -24,9 +24,17 @@ void FileView::Unmap() noexcept {
 }
 
 FileReadResult FileView::Open(WideStringView path) {
+    if (path.find(WideChar{0}) != WideStringView::npos) {
+        Unmap();
+        return m_read.Read(path); // which names no file
+    }
+    return OpenBytePath(WideToUtf8(path));
+}
+
+FileReadResult FileView::OpenBytePath(std::string_view path) {
     Unmap();
-    if (path.find(WideChar{0}) == WideStringView::npos) {
-        const std::string nativePath = WideToUtf8(path);
+    if (path.find('\0') == std::string_view::npos) {
+        const std::string nativePath(path);
         const int fd = ::open(nativePath.c_str(), O_RDONLY | O_CLOEXEC);
         if (fd >= 0) {
             struct stat status {};
@@ -48,7 +56,7 @@ FileReadResult FileView::Open(WideStringView path) {
         }
     }
     // Everything else (and every failure, which the read reports in its own words) is read.
-    return m_read.Read(path);
+    return m_read.ReadBytePath(path);
 }
 
 } // namespace glyphwell

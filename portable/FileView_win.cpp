@@ -10,4 +10,8 @@ FileReadResult FileView::Open(WideStringView path) {
     return m_read.Read(path);
 }
 
+FileReadResult FileView::OpenBytePath(std::string_view path) {
+    return m_read.ReadBytePath(path);
+}
+
 } // namespace glyphwell
