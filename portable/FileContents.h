@@ -1,5 +1,6 @@
 // The bytes of a whole file, read in one go. Natively the UTF-16 path is turned into UTF-8; on
-// Windows the file is opened by its wide path, shared with other readers.
+// Windows the file is opened by its wide path, shared with readers, writers and deleters, and a
+// path longer than the system's short limit in its extended-length form.
 #pragma once
 
 #include "portable/WideString.h"
@@ -7,6 +8,7 @@
 #include <cstddef>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <string_view>
 
 namespace glyphwell {
@@ -22,6 +24,9 @@ class FileContents {
 public:
     // Replaces the bytes with the content of the file at path; empty unless Read.
     [[nodiscard]] FileReadResult Read(WideStringView path);
+    // The same for a path of 8-bit text: natively the file system's bytes as they stand, so a
+    // name that is not UTF-8 is found too; on Windows UTF-8.
+    [[nodiscard]] FileReadResult ReadBytePath(std::string_view path);
 
     [[nodiscard]] std::string_view Bytes() const noexcept { return {m_data.get(), m_size}; }
 
