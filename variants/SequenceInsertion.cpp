@@ -192,12 +192,8 @@ void InsertSequence(const BarFields& bar, uint32_t base, uint32_t selector) {
     if (bar.busy == nullptr) {
         return;
     }
-    std::int32_t mode = -1;
-    {
-        // Only the mode is read under the lock; no host message is sent while it is held.
-        const SharedLockGuard settingsHold(SettingsLock);
-        mode = PluginSettings.TargetMode;
-    }
+    // A copy: the host messages of the edit may call back into the plug-in on this thread.
+    const std::int32_t mode = CopyPluginSettings().TargetMode;
     try {
         RunInsertion(bar, mode, base, selector);
     } catch (const std::bad_alloc&) {

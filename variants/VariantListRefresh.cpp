@@ -1,5 +1,6 @@
-// RefreshVariantList: the bar's list brought in line with the document, under SettingsLock and the
-// sequence table's lock, with every failure emptying the list.
+// RefreshVariantList: the bar's list brought in line with the document from a copy of the
+// settings and of the base's selectors, with no lock held across a host message, and with every
+// failure emptying the list.
 #include "variants/VariantBarOperations.h"
 
 #include "database/IvdSequenceTable.h"
@@ -105,10 +106,11 @@ void EmptyBarList(const BarFields& bar) noexcept {
     }
 }
 
-// The refresh under SettingsLock and, once the base is known, the sequence table's lock.
-void RefreshUnderLocks(const BarFields& bar, bool force) {
-    const SharedLockGuard settingsHold(SettingsLock);
-    const PluginSettingsRecord& settings = PluginSettings;
+// The refresh. The host may call back into the plug-in inside any of its messages, on this
+// thread: the settings and the selectors are copies, and the table's lock is held only for the
+// copy.
+void RefreshFromCopies(const BarFields& bar, bool force) {
+    const PluginSettingsRecord settings = CopyPluginSettings();
     *bar.base = 0;
     TargetSequence target;
     if (!ResolveTarget(bar.hwndMain, settings.TargetMode, target)) {
@@ -117,18 +119,21 @@ void RefreshUnderLocks(const BarFields& bar, bool force) {
     }
     *bar.base = target.front();
     const std::uint32_t existing = ExistingSelector(target);
-    const IvdSequenceTable& table = ProcessSequenceTable();
-    const SharedLockGuard tableHold(table.Lock());
-    std::u32string selectors = table.SelectorsOf(*bar.base);
+    ListSource source;
+    source.built = true;
+    source.base = *bar.base;
+    std::u32string selectors;
+    {
+        const IvdSequenceTable& table = ProcessSequenceTable();
+        const SharedLockGuard tableHold(table.Lock());
+        selectors = table.SelectorsOf(*bar.base);
+        source.tableLoad = table.LoadCount();
+    }
     if (selectors.empty()) {
         EmptyBarList(bar);
         return;
     }
     selectors.insert(selectors.begin(), 0);
-    ListSource source;
-    source.built = true;
-    source.base = *bar.base;
-    source.tableLoad = table.LoadCount();
     source.imageSize = settings.FontImageSize;
     source.coveredFirst = settings.AscendingHasGlyph;
     source.dotsPerInch = DotsPerInchOf(bar.hwndDialog);
@@ -166,7 +171,7 @@ void RefreshVariantList(const BarFields& bar, bool force) {
         return;
     }
     try {
-        RefreshUnderLocks(bar, force);
+        RefreshFromCopies(bar, force);
     } catch (const std::bad_alloc&) {
         EmptyBarList(bar);
     }
