@@ -375,6 +375,19 @@ void HostCore::RunOn(HWND main, const std::function<void()>& f) const {
     }
 }
 
+std::shared_future<LRESULT> HostCore::PostTo(HWND main, std::function<LRESULT()> run) {
+    auto call = std::make_unique<PostedCall>();
+    call->run = std::move(run);
+    std::shared_future<LRESULT> answer = call->done.get_future().share();
+    if (StateOf(main) != nullptr &&
+        PostMessageW(main, kMsgRunPosted, 0, reinterpret_cast<LPARAM>(call.get())) != FALSE) {
+        call.release(); // the message owns it now
+    } else {
+        call->done.set_value(0);
+    }
+    return answer;
+}
+
 void HostCore::UpdateStatus(MainWindowState& state) {
     if (state.status == nullptr || state.view == nullptr) {
         return;
