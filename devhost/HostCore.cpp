@@ -282,6 +282,11 @@ HWND HostCore::CreateMainWindow() {
     }
     HWND main = created.get();
     std::lock_guard lock(m_mutex);
+    // The threads of windows that have gone are waited for no more: a host that opens windows
+    // all day keeps only the handles of the threads that still run.
+    std::erase_if(m_threads, [](const ThreadHandle& ended) {
+        return WaitForSingleObject(ended.Get(), 0) == WAIT_OBJECT_0;
+    });
     m_threads.push_back(std::move(thread));
     return main;
 }
