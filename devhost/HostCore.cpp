@@ -3,6 +3,7 @@
 #include "devhost/EditCheck.h"
 #include "devhost/FontBlock.h"
 #include "devhost/TextView.h"
+#include "devhost/ThreadStacks.h"
 
 #include <commctrl.h>
 
@@ -21,6 +22,8 @@ constexpr DWORD kThreadWaitMs = 30000;
 [[noreturn]] void FailHard(const char* what) {
     std::fprintf(stderr, "devhost: %s did not finish within %lu ms\n", what,
                  static_cast<unsigned long>(kThreadWaitMs));
+    // Where each thread waits: what the one that did not finish is stuck on.
+    std::fwprintf(stderr, L"devhost: the threads:\n%ls", DescribeAllThreadStacks().c_str());
     std::fflush(stderr);
     TerminateProcess(GetCurrentProcess(), 3);
     for (;;) {
