@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <string_view>
 
 namespace glyphwell {
@@ -22,6 +23,9 @@ class FileContents {
 public:
     // Replaces the bytes with the content of the file at path; empty unless Read.
     [[nodiscard]] FileReadResult Read(WideStringView path);
+    // The same for a path of 8-bit text: natively the file system's bytes as they stand, so a
+    // name that is not UTF-8 is found too; on Windows UTF-8.
+    [[nodiscard]] FileReadResult ReadBytePath(std::string_view path);
 
     [[nodiscard]] std::string_view Bytes() const noexcept { return {m_data.get(), m_size}; }
 

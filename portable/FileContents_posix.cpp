@@ -38,12 +38,20 @@ constexpr std::size_t kMinimumChunk = 64 * 1024;
 } // namespace
 
 FileReadResult FileContents::Read(WideStringView path) {
-    m_size = 0;
     if (path.find(WideChar{0}) != WideStringView::npos) {
+        m_size = 0;
         return FileReadResult::NotFound; // no file name holds a NUL
     }
     // An unpaired surrogate becomes U+FFFD: such a path names no file we could have been given.
-    const std::string nativePath = WideToUtf8(path);
+    return ReadBytePath(WideToUtf8(path));
+}
+
+FileReadResult FileContents::ReadBytePath(std::string_view path) {
+    m_size = 0;
+    if (path.find('\0') != std::string_view::npos) {
+        return FileReadResult::NotFound;
+    }
+    const std::string nativePath(path);
     const FileDescriptor file(::open(nativePath.c_str(), O_RDONLY | O_CLOEXEC));
     struct stat status {};
     if (!file.IsOpen()) {

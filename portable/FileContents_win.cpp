@@ -1,5 +1,7 @@
 #include "portable/FileContents.h"
 
+#include "portable/Utf8.h"
+
 #define WIN32_LEAN_AND_MEAN
 #ifndef NOMINMAX // libstdc++ defines it already
 #define NOMINMAX
@@ -35,6 +37,10 @@ constexpr std::size_t kMinimumChunk = 64 * 1024;
 constexpr DWORD kLargestRead = 1u << 30;
 
 } // namespace
+
+FileReadResult FileContents::ReadBytePath(std::string_view path) {
+    return Read(Utf8ToWide(path));
+}
 
 FileReadResult FileContents::Read(WideStringView path) {
     m_size = 0;

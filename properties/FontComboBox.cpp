@@ -3,6 +3,7 @@
 #include "platform/ScopeGuards.h"
 #include "properties/WindowAnchor.h"
 #include "resources/ResourceIds.h"
+#include "variants/FontTableAccess.h"
 #include "variants/VariantBarOperations.h"
 
 #include <algorithm>
@@ -113,6 +114,25 @@ void SetHeightsAndWidth(HWND dialog, HWND comboBox, const FontItemList& items) {
 
 LONG FontHeight18(HDC dc) {
     return -MulDiv(18, GetDeviceCaps(dc, LOGPIXELSY), 72);
+}
+
+size_t ItemOfFace(const FontItemList& items, const std::wstring& faceName) {
+    constexpr size_t kFirstInstalled = 2;
+    for (size_t index = kFirstInstalled; index < items.size(); ++index) {
+        if (lstrcmpW(items[index]->text.c_str(), faceName.c_str()) == 0) {
+            return index;
+        }
+    }
+    std::vector<LocalizedFamilyName> names;
+    if (items.size() > kFirstInstalled &&
+        FamilyNamesOfImageFont({faceName, SHIFTJIS_CHARSET}, names)) {
+        for (size_t index = kFirstInstalled; index < items.size(); ++index) {
+            if (IsFamilyNameOf(items[index]->text, names)) {
+                return index;
+            }
+        }
+    }
+    return 0;
 }
 
 void SortFontItems(FontItemList& items) {

@@ -41,6 +41,12 @@ void BuildFontList(HWND dialog, HWND comboBox, const FixedEntryTexts& fixedTexts
 // Draws one item of the image font combo box (controlId 1023); anything else draws nothing.
 void DrawFontItem(const FontItemList& items, UINT controlId, const DRAWITEMSTRUCT& item);
 
+// The index of the installed font of items that faceName names: the entry whose text is
+// faceName, else the entry whose text is another family name of the face that faceName names (a
+// name stored under another locale, which GDI draws the same face under); 0, the display font,
+// when none is.
+[[nodiscard]] size_t ItemOfFace(const FontItemList& items, const std::wstring& faceName);
+
 // Installed fonts in their order: by kind, then by face name without regard to case.
 void SortFontItems(FontItemList& items);
 

@@ -196,19 +196,14 @@ private:
         return static_cast<int>(SendDlgItemMessageW(m_hWnd, controlId, CB_GETCURSEL, 0, 0));
     }
 
-    // The image font item that the settings name: the fixed entries by mode, a named face by its
-    // text among the installed fonts, and the display font when the face is not listed.
+    // The image font item that the settings name: the fixed entries by mode, a named face among
+    // the installed fonts under any of its names, and the display font when the face is not
+    // listed.
     size_t FontSelection() const {
         if (PluginSettings.ImageFontMode == 0 || PluginSettings.ImageFontMode == 1) {
             return static_cast<size_t>(PluginSettings.ImageFontMode);
         }
-        for (size_t index = 2; index < m_fontItems.size(); ++index) {
-            if (lstrcmpW(m_fontItems[index]->text.c_str(),
-                         PluginSettings.ImageFontFaceName.c_str()) == 0) {
-                return index;
-            }
-        }
-        return 0;
+        return font_combo::ItemOfFace(m_fontItems, PluginSettings.ImageFontFaceName);
     }
 
     Controls ReadControls() const {

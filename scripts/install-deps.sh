@@ -14,6 +14,8 @@ packages=(
     # Windows tests and the development host (fonts-wine has Marlett, which Wine draws caption
     # buttons with; x11-utils has xdpyinfo, which tells whether an X server answers)
     wine64 fonts-wine xvfb xauth x11-utils imagemagick
+    # the Japanese locale that some Windows tests run Wine under (localedef and its sources)
+    locales
     # fonts with 'cmap' format 14 tables
     fonts-ipamj-mincho fonts-hanazono fonts-noto-cjk
 )

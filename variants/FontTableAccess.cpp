@@ -70,15 +70,38 @@ void ReleaseDirectWrite() noexcept {
     }
 }
 
-bool OpenFontFace(const DirectWriteSession& session, const LOGFONTW& font,
-                  platform::ComPtr<IDWriteFontFace>& face) {
+namespace {
+
+bool MatchFont(const DirectWriteSession& session, const LOGFONTW& font,
+               platform::ComPtr<IDWriteFont>& matched, platform::ComPtr<IDWriteFontFace>& face) {
     face.Reset();
-    platform::ComPtr<IDWriteFont> matched;
     if (!session.Started() ||
         FAILED(session.Interop()->CreateFontFromLOGFONT(&font, matched.Put())) || !matched) {
         return false;
     }
     return SUCCEEDED(matched->CreateFontFace(face.Put())) && static_cast<bool>(face);
+}
+
+} // namespace
+
+bool OpenFontFace(const DirectWriteSession& session, const LOGFONTW& font,
+                  platform::ComPtr<IDWriteFontFace>& face) {
+    platform::ComPtr<IDWriteFont> matched;
+    return MatchFont(session, font, matched, face);
+}
+
+bool MatchFontFace(const DirectWriteSession& session, const LOGFONTW& font, MatchedFace& match) {
+    match.familyNames.clear();
+    platform::ComPtr<IDWriteFont> matched;
+    if (!MatchFont(session, font, matched, match.face)) {
+        return false;
+    }
+    match.familyNames = Win32FamilyNames(matched.Get());
+    return true;
+}
+
+bool IsRequestedFace(const MatchedFace& match, std::wstring_view requested) {
+    return match.face && IsFamilyNameOf(requested, match.familyNames);
 }
 
 LOGFONTW LogFontOfKey(const FontKey& key) {
@@ -89,21 +112,29 @@ LOGFONTW LogFontOfKey(const FontKey& key) {
     return font;
 }
 
+bool FamilyNamesOfImageFont(const FontKey& key, std::vector<LocalizedFamilyName>& names) {
+    names.clear();
+    const LOGFONTW requested = LogFontOfKey(key);
+    const DirectWriteSession session;
+    MatchedFace match;
+    if (!MatchFontFace(session, requested, match) ||
+        !IsRequestedFace(match, requested.lfFaceName)) {
+        return false;
+    }
+    names = std::move(match.familyNames);
+    return true;
+}
+
 bool BuildFontCoverage(const FontKey& key, CoverageList& coverage) {
     coverage.Clear();
     const LOGFONTW requested = LogFontOfKey(key);
     const DirectWriteSession session;
-    platform::ComPtr<IDWriteFontFace> face;
-    if (!OpenFontFace(session, requested, face)) {
+    MatchedFace match;
+    if (!MatchFontFace(session, requested, match) ||
+        !IsRequestedFace(match, requested.lfFaceName)) {
         return false;
     }
-    // DirectWrite gives a near match for a face it does not have; only the face asked for counts.
-    LOGFONTW matched{};
-    if (FAILED(session.Interop()->ConvertFontFaceToLOGFONT(face.Get(), &matched)) ||
-        lstrcmpW(matched.lfFaceName, requested.lfFaceName) != 0) {
-        return false;
-    }
-    return ReadCmapTable(face.Get(), [&coverage](std::span<const std::uint8_t> table) {
+    return ReadCmapTable(match.face.Get(), [&coverage](std::span<const std::uint8_t> table) {
         if (!table.empty()) {
             ReadIvsCoverage(table, coverage);
         }

@@ -4,6 +4,7 @@
 
 #include "platform/ScopeGuards.h"
 #include "variants/CoverageList.h"
+#include "variants/FaceNames.h"
 #include "variants/FontCoverageCache.h"
 
 #include <windows.h>
@@ -11,6 +12,7 @@
 
 #include <cstdint>
 #include <span>
+#include <string_view>
 #include <vector>
 
 namespace glyphwell {
@@ -42,6 +44,22 @@ void ReleaseDirectWrite() noexcept;
 [[nodiscard]] bool OpenFontFace(const DirectWriteSession& session, const LOGFONTW& font,
                                 platform::ComPtr<IDWriteFontFace>& face);
 
+// The face DirectWrite matched to a LOGFONTW, with the Win32 family names of the matched font.
+struct MatchedFace {
+    platform::ComPtr<IDWriteFontFace> face;
+    std::vector<LocalizedFamilyName> familyNames;
+};
+
+// Like OpenFontFace, and keeps the matched font's family names too.
+[[nodiscard]] bool MatchFontFace(const DirectWriteSession& session, const LOGFONTW& font,
+                                 MatchedFace& match);
+
+// Whether the face matched to the name requested is the one asked for, and so the image font:
+// DirectWrite matches a near face to a name it does not have (a substitute), and only a face
+// that carries the name requested among its family names, in any locale and letter case aside
+// as GDI takes it, is the face that GDI draws under that name.
+[[nodiscard]] bool IsRequestedFace(const MatchedFace& match, std::wstring_view requested);
+
 // Calls read with the face's 'cmap' bytes (empty when the font has no such table) and gives the
 // table back on every way out, exceptions included. False when the table could not be asked for.
 template <class Reader>
@@ -67,8 +85,13 @@ template <class Reader>
 // The LOGFONTW of key: zeros but the charset and the face name.
 [[nodiscard]] LOGFONTW LogFontOfKey(const FontKey& key);
 
+// The family names of the face that the image font of key is (IsRequestedFace); false when no
+// face is.
+[[nodiscard]] bool FamilyNamesOfImageFont(const FontKey& key,
+                                          std::vector<LocalizedFamilyName>& names);
+
 // Fills coverage with what the font of key lists. False when DirectWrite could not open it, or
-// matched a face whose name is not exactly the key's (a substitute).
+// matched a face that is not the one requested (IsRequestedFace).
 [[nodiscard]] bool BuildFontCoverage(const FontKey& key, CoverageList& coverage);
 
 // Every font of fonts, in order, whose 'cmap' lists an IVS selector; false when DirectWrite could

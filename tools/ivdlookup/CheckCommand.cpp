@@ -3,11 +3,14 @@
 
 #include "portable/FileContents.h"
 #include "tools/ivdlookup/FindingText.h"
+#include "tools/ivdlookup/LegacyEncoding.h"
 #include "tools/ivdlookup/PathText.h"
 #include "tools/ivdlookup/SequenceChecker.h"
 #include "tools/ivdlookup/SequenceSet.h"
 
+#include <algorithm>
 #include <optional>
+#include <vector>
 
 namespace glyphwell::tools {
 
@@ -38,24 +41,52 @@ private:
 // --json also a line of its own among the findings. decode is null when the file did not open.
 void ReportUnreadable(const CommandLine& line, std::string_view file, const DecodeOutcome* decode,
                       std::string_view message, ToolOutput& output) {
-    std::string where = "ivdlookup: " + std::string(file);
     std::string position;
     if (decode != nullptr) {
-        where = std::string(file) + ":" + std::to_string(decode->line) + ":" +
-                std::to_string(decode->column);
+        output.Err(std::string(file) + ":" + std::to_string(decode->line) + ":" +
+                   std::to_string(decode->column) + ": error: " + std::string(message) + "\n");
         position = ",\"line\":" + std::to_string(decode->line) +
                    ",\"column\":" + std::to_string(decode->column);
+    } else {
+        Complain(output, std::string(file) + ": " + std::string(message));
     }
-    output.Err(where + ": error: " + std::string(message) + "\n");
     if (line.json) {
         output.Out("{\"file\":" + JsonString(file) + position +
                    ",\"kind\":\"error\",\"message\":" + JsonString(message) + "}\n");
     }
 }
 
+// What the decoder's fault means for this file. Text that breaks UTF-8 at its first byte above
+// 0x7F and reads whole as a Japanese legacy encoding was written in that one.
+std::string FaultMessage(std::string_view bytes, const CheckOutcome& outcome) {
+    const std::string where = " at byte " + std::to_string(outcome.decode.offset);
+    if (outcome.decode.fault == DecodeFault::BrokenUtf8 && outcome.start.markSize == 0) {
+        const std::string_view before = bytes.substr(0, outcome.decode.offset);
+        const bool asciiBefore = std::all_of(before.begin(), before.end(), [](char c) {
+            return static_cast<unsigned char>(c) < 0x80;
+        });
+        const LegacyEncoding guess =
+            asciiBefore ? GuessLegacyEncoding(bytes) : LegacyEncoding::None;
+        if (guess != LegacyEncoding::None) {
+            return std::string("not UTF-8 text: it looks like ") + LegacyEncodingName(guess) +
+                   " (invalid UTF-8" + where +
+                   "); save it as UTF-8, or UTF-16 with a byte order mark (in EmEditor: " +
+                   "File > Save As, Encoding), and check it again";
+        }
+    }
+    return std::string(DecodeFaultText(outcome.decode.fault)) + " in " +
+           EncodingName(outcome.start.encoding) + " text" + where +
+           "; the rest of the file is not checked";
+}
+
+bool HasWildcard(std::string_view name) {
+    return name.find_first_of("*?") != std::string_view::npos;
+}
+
 } // namespace
 
-int RunCheck(const CommandLine& line, const IvdSequenceTable& table, ToolOutput& output) {
+int RunCheck(const CommandLine& line, const IvdSequenceTable& table,
+             const FileNamePatterns* patterns, ToolOutput& output) {
     std::optional<CheckedFont> font;
     if (line.font) {
         font.emplace();
@@ -73,14 +104,37 @@ int RunCheck(const CommandLine& line, const IvdSequenceTable& table, ToolOutput&
                          output);
     CheckCounts total;
     std::uint64_t unreadable = 0;
+    // A pattern that matches nothing stays as it is, and is reported as no file matching it.
+    std::vector<std::string> files;
+    for (const std::string& operand : line.operands) {
+        std::vector<std::string> matches;
+        if (patterns != nullptr && HasWildcard(operand)) {
+            matches = patterns->Expand(operand);
+        }
+        if (matches.empty()) {
+            files.push_back(operand);
+        } else {
+            files.insert(files.end(), matches.begin(), matches.end());
+        }
+    }
     FileContents contents;
-    for (const std::string& file : line.operands) {
+    for (const std::string& file : files) {
         writer.SetFile(file);
-        const FileReadResult read = contents.Read(WideFromPath(PathFromUtf8(file)));
+        const std::string folder = FolderComplaint(
+            file, "the files in it, such as " + Utf8FromPath(PathFromUtf8(file) / "*.txt"));
+        if (!folder.empty()) {
+            ++unreadable;
+            ReportUnreadable(line, file, nullptr, folder, output);
+            continue;
+        }
+        const FileReadResult read = contents.ReadBytePath(file);
         if (read != FileReadResult::Read) {
             ++unreadable;
             ReportUnreadable(line, file, nullptr,
-                             read == FileReadResult::NotFound ? "no such file" : "cannot be opened",
+                             read == FileReadResult::NotFound
+                                 ? (patterns != nullptr && HasWildcard(file) ? "no file matches"
+                                                                             : "no such file")
+                                 : "cannot be opened",
                              output);
             continue;
         }
@@ -89,17 +143,13 @@ int RunCheck(const CommandLine& line, const IvdSequenceTable& table, ToolOutput&
         total += outcome.counts;
         if (outcome.decode.fault != DecodeFault::None) {
             ++unreadable;
-            ReportUnreadable(line, file, &outcome.decode,
-                             std::string(DecodeFaultText(outcome.decode.fault)) + " in " +
-                                 EncodingName(outcome.start.encoding) + " text at byte " +
-                                 std::to_string(outcome.decode.offset) +
-                                 "; the rest of the file is not checked",
+            ReportUnreadable(line, file, &outcome.decode, FaultMessage(contents.Bytes(), outcome),
                              output);
         }
     }
-    const std::uint64_t files = line.operands.size();
+    const std::uint64_t fileCount = files.size();
     if (line.json) {
-        output.Out("{\"kind\":\"summary\",\"files\":" + std::to_string(files) +
+        output.Out("{\"kind\":\"summary\",\"files\":" + std::to_string(fileCount) +
                    ",\"unreadable\":" + std::to_string(unreadable) +
                    ",\"sequences\":" + std::to_string(total.sequences) +
                    ",\"unregistered\":" + std::to_string(total.unregistered) +
@@ -107,7 +157,7 @@ int RunCheck(const CommandLine& line, const IvdSequenceTable& table, ToolOutput&
                    (font ? ",\"notInFont\":" + std::to_string(total.notInFont) : std::string()) +
                    "}\n");
     } else {
-        std::string summary = Plural(files, "file", "files");
+        std::string summary = Plural(fileCount, "file", "files");
         if (unreadable != 0) {
             summary += " (" + std::to_string(unreadable) + " unreadable)";
         }

@@ -28,8 +28,10 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
         const std::string& word = arguments[next];
         if (optionsEnded || word.size() < 2 || word[0] != '-') {
             // The first word that is no option may name the command.
-            if (!commandSeen && (word == "check" || word == "fonts")) {
-                line.command = word == "check" ? ToolCommand::Check : ToolCommand::Fonts;
+            if (!commandSeen && (word == "check" || word == "find" || word == "fonts")) {
+                line.command = word == "check"  ? ToolCommand::Check
+                               : word == "find" ? ToolCommand::Find
+                                                : ToolCommand::Fonts;
             } else {
                 line.operands.push_back(word); // a lone "-" is the character itself
             }
@@ -74,12 +76,13 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
     if (line.help || line.version) {
         return line;
     }
-    if (line.json && line.command != ToolCommand::Check) {
-        line.error = "--json belongs to check";
+    if (line.json && line.command != ToolCommand::Check && line.command != ToolCommand::Find) {
+        line.error = "--json belongs to check and find";
     } else if (line.font && line.command == ToolCommand::Fonts) {
         line.error = "--font does not go with fonts";
     } else if (line.operands.empty()) {
         line.error = line.command == ToolCommand::Check   ? "check needs a FILE"
+                     : line.command == ToolCommand::Find  ? "find needs an ID"
                      : line.command == ToolCommand::Fonts ? "fonts needs a DIR"
                                                           : "nothing to look up";
     }
@@ -89,6 +92,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
 std::string_view ShortUsageText() {
     return "usage: ivdlookup [OPTIONS] CHAR...\n"
            "       ivdlookup check [OPTIONS] [--json] FILE...\n"
+           "       ivdlookup find [OPTIONS] [--json] ID...\n"
            "       ivdlookup fonts [OPTIONS] DIR...\n"
            "(ivdlookup --help tells more)\n";
 }
@@ -96,25 +100,30 @@ std::string_view ShortUsageText() {
 std::string_view UsageText() {
     return "usage: ivdlookup [OPTIONS] CHAR...\n"
            "       ivdlookup check [OPTIONS] [--json] FILE...\n"
+           "       ivdlookup find [OPTIONS] [--json] ID...\n"
            "       ivdlookup fonts [OPTIONS] DIR...\n"
            "\n"
            "  CHAR...         print the registered variation sequences of each character: the\n"
-           "                  character itself, or hexadecimal of two or more digits (845B, "
-           "U+845B)\n"
+           "                  characters themselves (each one of 葛飾 in turn), or hexadecimal of\n"
+           "                  two or more digits (845B, U+845B)\n"
            "  check FILE...   report every variation sequence of the text files (UTF-8, or UTF-16\n"
            "                  with its byte order mark) that is not registered, every selector\n"
-           "                  without a base, and with --font every sequence the font lacks\n"
+           "                  without a base, and with --font every sequence the font lacks;\n"
+           "                  a base is a graphic character that is not a mark\n"
+           "  find ID...      print the sequences registered under each identifier of any\n"
+           "                  collection (MJ022335, CID+1481, JA1975), in any case, with or\n"
+           "                  without the collection's name (Moji_Joho:MJ022335)\n"
            "  fonts DIR...    list the fonts under the folders that have variation sequences,\n"
            "                  with their counts per collection of the sequence file\n"
            "\n"
            "  --sequences FILE     the sequence file (IVD_Sequences.txt of the Unicode IVD);\n"
            "                       without it, IVD_Sequences.txt beside the program\n"
            "  --font FILE[#INDEX]  an OpenType or TrueType font, #INDEX a face of a collection\n"
-           "  --json               check: one JSON object a line instead of text\n"
+           "  --json               check, find: one JSON object a line instead of text\n"
            "  --help, --version\n"
            "\n"
-           "Exit status: 0 when all is well, 1 when check found something, 2 on bad usage or an\n"
-           "input that cannot be read.\n";
+           "Exit status: 0 when all is well, 1 when check found something or find an unknown\n"
+           "identifier, 2 on bad usage or an input that cannot be read.\n";
 }
 
 } // namespace glyphwell::tools

@@ -1,6 +1,7 @@
 // The command line of ivdlookup, parsed without running anything:
 //   ivdlookup [--sequences FILE] [--font FILE[#INDEX]] CHAR...
 //   ivdlookup check [--sequences FILE] [--font FILE[#INDEX]] [--json] FILE...
+//   ivdlookup find [--sequences FILE] [--font FILE[#INDEX]] [--json] ID...
 //   ivdlookup fonts [--sequences FILE] DIR...
 //   ivdlookup --help | --version
 // The command word is the first word that is no option. Options may stand anywhere, as --name VALUE
@@ -14,7 +15,7 @@
 
 namespace glyphwell::tools {
 
-enum class ToolCommand { Lookup, Check, Fonts };
+enum class ToolCommand { Lookup, Check, Find, Fonts };
 
 struct CommandLine {
     ToolCommand command = ToolCommand::Lookup;

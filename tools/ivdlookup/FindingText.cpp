@@ -101,18 +101,35 @@ std::string FindingJson(std::string_view file, const Finding& finding,
 
 std::string JsonString(std::string_view text) {
     std::string json = "\"";
-    for (const char c : text) {
+    const auto escape = [&](unsigned value) {
+        char buffer[8];
+        std::snprintf(buffer, sizeof buffer, "\\u%04x", value);
+        json += buffer;
+    };
+    while (!text.empty()) {
+        const char c = text.front();
         const auto byte = static_cast<unsigned char>(c);
+        std::size_t length = 1;
         if (c == '"' || c == '\\') {
             json += '\\';
             json += c;
         } else if (byte < 0x20) {
-            char escape[8];
-            std::snprintf(escape, sizeof escape, "\\u%04x", byte);
-            json += escape;
-        } else {
+            escape(byte);
+        } else if (byte < 0x80) {
             json += c;
+        } else {
+            std::uint32_t codePoint = 0;
+            if (DecodeUtf8(text, codePoint, length)) {
+                json.append(text.substr(0, length));
+            } else {
+                // A byte of a name that is not UTF-8 (a POSIX file name is any bytes): the lone
+                // surrogate U+DC00 + byte, as Python's surrogateescape reads it, so the line
+                // stays JSON and the name can be had back byte for byte.
+                length = 1;
+                escape(0xDC00u + byte);
+            }
         }
+        text.remove_prefix(length);
     }
     return json + "\"";
 }

@@ -27,7 +27,8 @@ namespace glyphwell::tools {
 [[nodiscard]] std::string FindingJson(std::string_view file, const Finding& finding,
                                       const IvdSequenceTable& table, std::string_view fontName);
 
-// A JSON string literal of UTF-8 text, quotes included.
+// A JSON string literal of UTF-8 text, quotes included; a byte that is no part of a UTF-8
+// character becomes \udcXX (XX the byte), as Python's surrogateescape writes it.
 [[nodiscard]] std::string JsonString(std::string_view text);
 
 } // namespace glyphwell::tools

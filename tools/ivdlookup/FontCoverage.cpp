@@ -1,6 +1,5 @@
 #include "tools/ivdlookup/FontCoverage.h"
 
-#include "portable/Utf8.h"
 #include "variants/CmapCoverage.h"
 #include "variants/SfntTableDirectory.h"
 
@@ -45,7 +44,7 @@ FontLoadResult LoadFontCoverage(const FontArgument& font, CoverageList& coverage
     coverage.Clear();
     faceCount = 0;
     FileContents contents;
-    switch (contents.Read(Utf8ToWide(font.path))) {
+    switch (contents.ReadBytePath(font.path)) {
     case FileReadResult::NotFound:
         return FontLoadResult::NotFound;
     case FileReadResult::CannotOpen:

@@ -32,7 +32,9 @@ int RunFonts(const CommandLine& line, const IvdSequenceTable& table, ToolOutput&
         const std::filesystem::path root = PathFromUtf8(dir);
         std::error_code error;
         if (!std::filesystem::is_directory(root, error)) {
-            Complain(output, dir + ": not a folder");
+            Complain(output,
+                     dir + ": not a folder; give the folders the fonts are in (a single font " +
+                         "file goes with --font: ivdlookup CHAR --font " + dir + ")");
             status = kExitTrouble;
             continue;
         }

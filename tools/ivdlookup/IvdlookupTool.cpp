@@ -12,7 +12,8 @@
 namespace glyphwell::tools {
 
 int RunIvdlookup(const std::vector<std::string>& arguments,
-                 const std::filesystem::path& programFolder, ToolOutput& output) {
+                 const std::filesystem::path& programFolder, ToolOutput& output,
+                 const FileNamePatterns* patterns) {
     const CommandLine line = ParseCommandLine(arguments);
     if (line.help) {
         output.Out(UsageText());
@@ -34,7 +35,9 @@ int RunIvdlookup(const std::vector<std::string>& arguments,
     try {
         switch (line.command) {
         case ToolCommand::Check:
-            return RunCheck(line, table, output);
+            return RunCheck(line, table, patterns, output);
+        case ToolCommand::Find:
+            return RunFind(line, table, output);
         case ToolCommand::Fonts:
             return RunFonts(line, table, output);
         case ToolCommand::Lookup:

@@ -21,11 +21,23 @@ public:
     virtual void Err(std::string_view text) = 0;
 };
 
+// Where the shell leaves wildcards to the program (Windows), the names of the files a pattern
+// with * or ? in its last part matches; natively the shell has expanded them already.
+class FileNamePatterns {
+public:
+    virtual ~FileNamePatterns() = default;
+    // The matching files, each with the pattern's folder part in front, sorted; none when
+    // nothing matches.
+    [[nodiscard]] virtual std::vector<std::string> Expand(std::string_view pattern) const = 0;
+};
+
 // The sequence file's name beside the program, when --sequences is not given.
 inline constexpr const char* kSequenceFileName = "IVD_Sequences.txt";
 
-// arguments without the program's name, in UTF-8; programFolder is where the program lies.
+// arguments without the program's name, in UTF-8; programFolder is where the program lies;
+// patterns, when given, expands the wildcards of check's files.
 int RunIvdlookup(const std::vector<std::string>& arguments,
-                 const std::filesystem::path& programFolder, ToolOutput& output);
+                 const std::filesystem::path& programFolder, ToolOutput& output,
+                 const FileNamePatterns* patterns = nullptr);
 
 } // namespace glyphwell::tools

@@ -2,7 +2,6 @@
 // identifiers, and with --font whether the font has each.
 #include "tools/ivdlookup/ToolCommands.h"
 
-#include "database/SequenceText.h"
 #include "portable/Utf8.h"
 #include "tools/ivdlookup/FindingText.h"
 #include "variants/CmapCoverage.h"
@@ -17,38 +16,66 @@ namespace glyphwell::tools {
 
 namespace {
 
-// Hexadecimal of two or more digits with an optional U+ prefix, or exactly one character.
-std::optional<std::uint32_t> ParseCodePointArgument(std::string_view text) {
+struct LookedUp {
+    std::uint32_t codePoint = 0;
+    std::string hexadecimal; // the bare hexadecimal it was read from; empty otherwise
+};
+
+// Hexadecimal of two or more digits with an optional U+ prefix (one code point), or the
+// characters themselves (one each); false when the argument is neither.
+bool ParseLookupArgument(std::string_view text, std::vector<LookedUp>& into) {
     std::string_view digits = text;
-    if (digits.size() > 2 && (digits[0] == 'U' || digits[0] == 'u') && digits[1] == '+') {
+    const bool prefixed =
+        digits.size() > 2 && (digits[0] == 'U' || digits[0] == 'u') && digits[1] == '+';
+    if (prefixed) {
         digits.remove_prefix(2);
     }
     std::uint32_t value = 0;
     const auto [end, error] =
         std::from_chars(digits.data(), digits.data() + digits.size(), value, 16);
-    if (error == std::errc() && end == digits.data() + digits.size() && value <= 0x10FFFF &&
-        digits.size() >= 2) {
-        return value;
+    if (error == std::errc() && end == digits.data() + digits.size() && digits.size() >= 2) {
+        if (value > 0x10FFFF) {
+            return false;
+        }
+        // Only bare digits could be mistaken for characters ("ab"), so only they are echoed.
+        into.push_back({value, prefixed ? std::string() : std::string(text)});
+        return true;
     }
-    std::size_t length = 0;
-    if (DecodeUtf8(text, value, length) && length == text.size()) {
-        return value;
+    if (prefixed || text.empty()) {
+        return false;
     }
-    return std::nullopt;
+    std::vector<LookedUp> characters;
+    while (!text.empty()) {
+        std::size_t length = 0;
+        if (!DecodeUtf8(text, value, length)) {
+            return false;
+        }
+        characters.push_back({value, {}});
+        text.remove_prefix(length);
+    }
+    // A lone letter or digit is no hexadecimal, but several are: "xyz" is a mistake more likely
+    // than three lookups.
+    const bool allAscii = std::all_of(characters.begin(), characters.end(),
+                                      [](const LookedUp& c) { return c.codePoint < 0x80; });
+    if (characters.size() > 1 && allAscii) {
+        return false;
+    }
+    into.insert(into.end(), characters.begin(), characters.end());
+    return true;
 }
 
 } // namespace
 
 int RunLookup(const CommandLine& line, const IvdSequenceTable& table, ToolOutput& output) {
-    std::vector<std::uint32_t> codePoints;
+    std::vector<LookedUp> lookups;
     for (const std::string& operand : line.operands) {
-        const auto codePoint = ParseCodePointArgument(operand);
-        if (!codePoint) {
-            Complain(output, "not a code point: " + operand);
+        if (!ParseLookupArgument(operand, lookups)) {
+            Complain(output, "not a character or a code point: " + operand +
+                                 " (give the characters, such as 葛, or hexadecimal such as "
+                                 "845B or U+845B)");
             output.Err(ShortUsageText());
             return kExitTrouble;
         }
-        codePoints.push_back(*codePoint);
     }
     std::optional<CheckedFont> font;
     if (line.font) {
@@ -57,14 +84,15 @@ int RunLookup(const CommandLine& line, const IvdSequenceTable& table, ToolOutput
             return kExitTrouble;
         }
     }
-    for (const std::uint32_t base : codePoints) {
+    for (const LookedUp& lookup : lookups) {
+        const std::uint32_t base = lookup.codePoint;
         std::string out = CodePointLabel(base) + " ";
         AppendUtf8(out, base);
-        std::u32string selectors;
-        {
-            const SharedLockGuard guard(table.Lock());
-            selectors = table.SelectorsOf(base);
+        if (!lookup.hexadecimal.empty()) {
+            out += " (read from the hexadecimal " + lookup.hexadecimal + ")";
         }
+        const SharedLockGuard guard(table.Lock());
+        const std::u32string selectors = table.SelectorsOf(base);
         std::u32string covered;
         if (font) {
             CoveredSelectors(base, font->coverage, covered);
@@ -80,24 +108,8 @@ int RunLookup(const CommandLine& line, const IvdSequenceTable& table, ToolOutput
         }
         out += "\n";
         for (const char32_t selector : selectors) {
-            const IvdSequenceKey key{base, static_cast<std::uint32_t>(selector)};
-            out += "  " + WideToUtf8(FormatSequenceLabel(key)) + "  ";
-            AppendUtf8(out, base);
-            if (selector != 0) {
-                AppendUtf8(out, selector);
-            }
-            if (font && selector != 0) {
-                out += covered.find(selector) != std::u32string::npos ? "  in the font"
-                                                                      : "  not in the font";
-            }
-            out += "\n";
-            const std::string description = WideToUtf8(FormatSequenceDescription(key, table));
-            std::size_t start = 0;
-            while (start <= description.size()) {
-                const std::size_t end = std::min(description.find('\n', start), description.size());
-                out += "    " + description.substr(start, end - start) + "\n";
-                start = end + 1;
-            }
+            out += SequenceItemText({base, static_cast<std::uint32_t>(selector)}, table,
+                                    font ? &covered : nullptr);
         }
         output.Out(out);
     }

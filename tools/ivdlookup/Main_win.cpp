@@ -1,8 +1,10 @@
-// ivdlookup.exe: UTF-16 arguments from wmain, turned into UTF-8 for the tool. Output to a console
+// ivdlookup.exe: UTF-16 arguments from wmain, turned into UTF-8 for the tool; the wildcards of
+// check's files, which the Windows shell leaves to the program, expanded here. Output to a console
 // is written as UTF-16 with WriteConsoleW, so Japanese shows whatever the console's code page;
 // output to a file or a pipe is UTF-8 bytes.
 #include "portable/Utf8.h"
 #include "tools/ivdlookup/IvdlookupTool.h"
+#include "tools/ivdlookup/WildcardPatterns_win.h"
 
 #define WIN32_LEAN_AND_MEAN
 #ifndef NOMINMAX
@@ -120,9 +122,10 @@ int wmain(int argc, wchar_t** argv) {
         arguments.push_back(glyphwell::WideToUtf8(WideString(argument.begin(), argument.end())));
     }
     StandardStreams output;
+    const glyphwell::tools::WildcardPatterns patterns;
     int status = glyphwell::tools::kExitTrouble;
     try {
-        status = glyphwell::tools::RunIvdlookup(arguments, ProgramFolder(), output);
+        status = glyphwell::tools::RunIvdlookup(arguments, ProgramFolder(), output, &patterns);
     } catch (...) {
         output.Err("ivdlookup: internal error\n");
     }

@@ -3,6 +3,7 @@
 // sequence must be one that the font has a glyph for.
 #pragma once
 
+#include "tools/ivdlookup/BaseCharacter.h"
 #include "tools/ivdlookup/SequenceSet.h"
 #include "tools/ivdlookup/TextDecoder.h"
 
@@ -49,11 +50,10 @@ struct CheckOutcome {
     DecodeOutcome decode; // a fault ends the check there; findings before it stand
 };
 
-// True for a code point that can carry a selector: anything but a control character, a line
-// end or another selector (after which a selector has no base).
+// True for a code point that can carry a selector: a base character (BaseCharacter.h). Not a
+// control, a line end, a joiner, a mark or another selector, after which a selector has no base.
 [[nodiscard]] constexpr bool CanBeBase(std::uint32_t codePoint) noexcept {
-    return codePoint >= 0x20 && !(codePoint >= 0x7F && codePoint <= 0x9F) &&
-           !IsIvsSelector(codePoint);
+    return IsBaseCharacter(codePoint);
 }
 
 // Walks the bytes of one text file and reports each finding to sink, in text order. covered is

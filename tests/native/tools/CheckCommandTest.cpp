@@ -65,6 +65,17 @@ TEST(CheckCommand, FindingsAreTheSameInEveryEncoding) {
          "3:3: unregistered sequence U+845B U+E0103 (葛\U000E0103); registered selectors of "
          "U+845B: U+E0100 U+E0101 U+E0102\n",
          "1 file, 1 variation sequence: 1 unregistered, 0 orphan selectors\n", 1},
+        {"a selector after a standardized variation selector has no base", U"葛\uFE00\U000E0100",
+         "1:3: variation selector U+E0100 has no base character before it\n",
+         "1 file, 1 variation sequence: 0 unregistered, 1 orphan selector\n", 1},
+        {"a selector after a combining mark has no base", U"e\u0301\U000E0100 か\u3099\U000E0101",
+         "1:3: variation selector U+E0100 has no base character before it\n"
+         "1:7: variation selector U+E0101 has no base character before it\n",
+         "1 file, 2 variation sequences: 0 unregistered, 2 orphan selectors\n", 1},
+        {"a selector after a joiner has no base", U"葛\u200D\U000E0100葛\u200C\U000E0101",
+         "1:3: variation selector U+E0100 has no base character before it\n"
+         "1:6: variation selector U+E0101 has no base character before it\n",
+         "1 file, 2 variation sequences: 0 unregistered, 2 orphan selectors\n", 1},
         {"a standardized variation selector is an ordinary character", U"葛\uFE00", "",
          "1 file, 0 variation sequences: 0 unregistered, 0 orphan selectors\n", 0},
         {"an empty text", U"", "",
@@ -154,8 +165,10 @@ TEST(CheckCommand, ManyFilesShareOneSummaryAndAMissingOneDoesNotStopTheOthers) {
     EXPECT_EQ(clean.status, 1);
 
     const ToolResult withMissing = fixture.Run({"check", missing, folder, second});
-    EXPECT_EQ(withMissing.err, "ivdlookup: " + missing + ": error: no such file\nivdlookup: " +
-                                   folder + ": error: cannot be opened\n");
+    EXPECT_EQ(withMissing.err, "ivdlookup: error: " + missing +
+                                   ": no such file\nivdlookup: error: " + folder +
+                                   ": is a folder; give the files in it, such as " +
+                                   (fixture.Folder().Path() / "*.txt").string() + "\n");
     EXPECT_NE(withMissing.out.find("3 files (2 unreadable), 1 variation sequence"),
               std::string::npos)
         << withMissing.out;
@@ -189,10 +202,64 @@ TEST(CheckCommand, JsonLinesCarryTheSameFindings) {
     EXPECT_EQ(result.status, 2);
 }
 
+// A file in a Japanese legacy encoding breaks UTF-8 at its first character: the message names
+// the encoding and what to do; bytes that look like neither keep the plain message.
+TEST(CheckCommand, AFileInALegacyEncodingIsNamedWithWhatToDo) {
+    struct Case {
+        const char* what;
+        std::string bytes;
+        std::string error; // after "FILE:"
+    };
+    const std::string advice = "); save it as UTF-8, or UTF-16 with a byte order mark (in "
+                               "EmEditor: File > Save As, Encoding), and check it again\n";
+    const Case cases[] = {
+        // 葛飾区 and ひらがな in Shift_JIS.
+        {"Shift_JIS", "ab \x8A\x8B\x8F\xFC\x8B\xE6\n\x82\xD0\x82\xE7\x82\xAA\x82\xC8\n",
+         "1:4: error: not UTF-8 text: it looks like Shift_JIS (invalid UTF-8 at byte 3" + advice},
+        {"Shift_JIS half-width katakana", "\xB6\xC0\xB6\xC5\xB1 x",
+         "1:1: error: not UTF-8 text: it looks like Shift_JIS (invalid UTF-8 at byte 0" + advice},
+        // 葛飾区 in EUC-JP.
+        {"EUC-JP", "x\n\xB3\xEB\xBE\xFC\xB6\xE8",
+         "2:1: error: not UTF-8 text: it looks like EUC-JP (invalid UTF-8 at byte 2" + advice},
+        {"neither", "\xFF\xFD\xFE",
+         "1:1: error: invalid UTF-8 in UTF-8 text at byte 0; the rest of the file is not "
+         "checked\n"},
+        // UTF-8 Japanese first: one stray byte later is no sign of another encoding.
+        {"UTF-8 with a stray byte", "葛\x8A\x8B",
+         "1:2: error: invalid UTF-8 in UTF-8 text at byte 3; the rest of the file is not "
+         "checked\n"},
+    };
+    ToolFixture fixture;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string file = fixture.Write("legacy.txt", c.bytes);
+        const ToolResult result = fixture.Run({"check", file});
+        EXPECT_EQ(result.err, file + ":" + c.error);
+        EXPECT_EQ(result.status, 2);
+    }
+}
+
+// A POSIX file name is any bytes; the JSON lines carry one that is not UTF-8 escaped, so each
+// line stays valid JSON.
+TEST(CheckCommand, JsonOfAFileNameThatIsNotUtf8StaysValid) {
+    ToolFixture fixture;
+    // 葛.txt with its name in Shift_JIS.
+    const std::string file = fixture.Write("\x8A\x8B.txt", "\xF3\xA0\x84\x80");
+    const ToolResult result = fixture.Run({"check", "--json", file});
+    const std::string name = fixture.Folder().Path().string() + "/\\udc8a\\udc8b.txt";
+    EXPECT_EQ(result.out.rfind("{\"file\":\"" + name + "\",\"line\":1,\"column\":1,", 0), 0u)
+        << result.out;
+    EXPECT_EQ(result.status, 1);
+}
+
 TEST(CheckCommand, JsonStringsEscapeQuotesBackslashesAndControls) {
     EXPECT_EQ(tools::JsonString("a\"b\\c\td\x01"
                                 "葛"),
               "\"a\\\"b\\\\c\\u0009d\\u0001葛\"");
+    // A byte of no UTF-8 character, a lone continuation byte and a cut character.
+    EXPECT_EQ(tools::JsonString("a\xFF\x80"
+                                "b\xE8\x91"),
+              "\"a\\udcff\\udc80b\\udce8\\udc91\"");
 }
 
 } // namespace

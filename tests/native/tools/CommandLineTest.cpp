@@ -35,7 +35,8 @@ TEST(CommandLine, BadUsageExitsWithTwoAndSaysWhy) {
         {{"--frobnicate", "845B"}, "unknown option --frobnicate"},
         {{"845B", "--font"}, "--font needs a value"},
         {{"check", "a.txt", "--sequences="}, "--sequences needs a value"},
-        {{"--json", "845B"}, "--json belongs to check"},
+        {{"find"}, "find needs an ID"},
+        {{"--json", "845B"}, "--json belongs to check and find"},
         {{"fonts", "--font", "a.ttf", "/usr"}, "--font does not go with fonts"},
     };
     for (const Case& c : cases) {
@@ -43,19 +44,47 @@ TEST(CommandLine, BadUsageExitsWithTwoAndSaysWhy) {
         const ToolResult result = ToolFixture::RunBare(c.arguments, {});
         EXPECT_EQ(result.status, 2);
         EXPECT_EQ(result.out, "");
-        EXPECT_EQ(result.err.rfind("ivdlookup: " + c.message + "\nusage: ivdlookup", 0), 0u)
+        EXPECT_EQ(result.err.rfind("ivdlookup: error: " + c.message + "\nusage: ivdlookup", 0), 0u)
             << result.err;
     }
 }
 
 TEST(CommandLine, ACharacterThatIsNoCodePointIsBadUsage) {
     ToolFixture fixture;
-    for (const char* argument : {"xyz", "U+", "110000", "葛飾"}) {
+    for (const char* argument : {"xyz", "U+", "U+葛", "110000", "\xFF"}) {
         const ToolResult result = fixture.Run({argument});
         EXPECT_EQ(result.status, 2) << argument;
-        EXPECT_EQ(result.err.rfind(std::string("ivdlookup: not a code point: ") + argument, 0), 0u)
+        EXPECT_EQ(
+            result.err.rfind(std::string("ivdlookup: error: not a character or a code point: ") +
+                                 argument +
+                                 " (give the characters, such as 葛, or "
+                                 "hexadecimal such as 845B or U+845B)\n",
+                             0),
+            0u)
             << result.err;
     }
+}
+
+// Each character of an argument is looked up in turn, and bare hexadecimal, which could be taken
+// for characters, says which code point it was read as.
+TEST(CommandLine, LookupTakesEveryCharacterOfAnArgumentAndEchoesBareHexadecimal) {
+    ToolFixture fixture;
+    const ToolResult characters = fixture.Run({"葛飾"});
+    EXPECT_EQ(characters.status, 0) << characters.err;
+    EXPECT_EQ(characters.out.rfind("U+845B 葛: 3 registered sequences\n", 0), 0u) << characters.out;
+    EXPECT_NE(characters.out.find("\nU+98FE 飾: no registered sequences\n"), std::string::npos)
+        << characters.out;
+
+    const ToolResult hexadecimal = fixture.Run({"845b", "ab"});
+    EXPECT_EQ(hexadecimal.out.rfind("U+845B 葛 (read from the hexadecimal 845b): 3 registered "
+                                    "sequences\n",
+                                    0),
+              0u)
+        << hexadecimal.out;
+    EXPECT_NE(hexadecimal.out.find("\nU+00AB \u00AB (read from the hexadecimal ab): no "
+                                   "registered sequences\n"),
+              std::string::npos)
+        << hexadecimal.out;
 }
 
 TEST(CommandLine, OptionsStandAnywhereAndTheCommandIsTheFirstOtherWord) {
@@ -89,9 +118,10 @@ TEST(SequenceFile, WithoutTheOptionTheFileBesideTheProgramIsRead) {
     ToolFixture fixture;
     const ToolResult missing = ToolFixture::RunBare({"845B"}, fixture.Folder().Path());
     EXPECT_EQ(missing.status, 2);
-    EXPECT_EQ(missing.err, "ivdlookup: no sequence file: give --sequences FILE, or put "
+    EXPECT_EQ(missing.err, "ivdlookup: error: no sequence file: give --sequences FILE, or put "
                            "IVD_Sequences.txt beside the program (in " +
-                               fixture.Folder().Path().string() + ")\n");
+                               fixture.Folder().Path().string() +
+                               "); it is the file of the Unicode IVD, https://unicode.org/ivd/\n");
 
     fixture.Write("IVD_Sequences.txt", "845B E0100; Beside; X1\n");
     const ToolResult beside = ToolFixture::RunBare({"845B"}, fixture.Folder().Path());
@@ -104,17 +134,24 @@ TEST(SequenceFile, WithoutTheOptionTheFileBesideTheProgramIsRead) {
     EXPECT_NE(given.out.find("Adobe-Japan1: CID+1481"), std::string::npos) << given.out;
 }
 
-TEST(SequenceFile, ASequenceFileThatDoesNotLoadIsAnUnreadableInput) {
+TEST(SequenceFile, ASequenceFileThatDoesNotLoadIsAnUnreadableInputAndSaysWhy) {
     ToolFixture fixture;
     const std::string bad = fixture.Write("bad.txt", "# fine\n845B E0100\n");
     const std::string missing = (fixture.Folder().Path() / "none.txt").string();
+    const std::string folder = fixture.Folder().Path().string();
     struct Case {
         std::string path;
         std::string message;
     };
     const Case cases[] = {
-        {bad, "ファイルの読み込み中にエラーが発生しました。 " + bad + " 2行目"},
-        {missing, "ファイルが見つかりませんでした。 " + missing},
+        {bad, bad + ":2: error: not a sequence file: this line is not of the form 'BASE SELECTOR; "
+                    "COLLECTION; IDENTIFIER' (in hexadecimal: 845B E0100; Adobe-Japan1; "
+                    "CID+1481); give IVD_Sequences.txt of the Unicode IVD, "
+                    "https://unicode.org/ivd/\n"},
+        {missing, "ivdlookup: error: sequence file " + missing + ": no such file\n"},
+        {folder, "ivdlookup: error: sequence file " + folder +
+                     ": is a folder; give the sequence file in it (" +
+                     (fixture.Folder().Path() / "IVD_Sequences.txt").string() + ")\n"},
     };
     for (const Case& c : cases) {
         for (const std::vector<std::string>& arguments : std::vector<std::vector<std::string>>{
@@ -122,7 +159,7 @@ TEST(SequenceFile, ASequenceFileThatDoesNotLoadIsAnUnreadableInput) {
             const ToolResult result = ToolFixture::RunBare(arguments, {});
             EXPECT_EQ(result.status, 2);
             EXPECT_EQ(result.out, "");
-            EXPECT_EQ(result.err, "ivdlookup: cannot load the sequence file: " + c.message + "\n");
+            EXPECT_EQ(result.err, c.message);
         }
     }
 }

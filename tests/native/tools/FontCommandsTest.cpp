@@ -101,7 +101,10 @@ TEST_F(IpamjMinchoTest, FontsListsTheFontsWithSequencesAndTheirCountsPerCollecti
 TEST_F(IpamjMinchoTest, FontsRefusesWhatIsNoFolder) {
     const ToolResult result = m_fixture.Run({"fonts", kIpamjMinchoPath});
     EXPECT_EQ(result.status, 2);
-    EXPECT_EQ(result.err, std::string("ivdlookup: ") + kIpamjMinchoPath + ": not a folder\n");
+    EXPECT_EQ(result.err, std::string("ivdlookup: error: ") + kIpamjMinchoPath +
+                              ": not a folder; give the folders the fonts are in (a single font "
+                              "file goes with --font: ivdlookup CHAR --font " +
+                              kIpamjMinchoPath + ")\n");
 }
 
 TEST(FontOption, WhatIsNoUsableFontEndsTheRunBeforeAnyCheck) {
@@ -121,11 +124,18 @@ TEST(FontOption, WhatIsNoUsableFontEndsTheRunBeforeAnyCheck) {
         {notAFont, "font " + notAFont + ": not an OpenType or TrueType font"},
         {brokenDirectory, "font " + brokenDirectory + ": not an OpenType or TrueType font"},
         {missing, "font " + missing + ": no such file"},
-        {folder, "font " + folder + ": cannot be opened"},
+        {folder, "font " + folder + ": is a folder; give a font file in it (ivdlookup fonts " +
+                     folder + " lists those with variation sequences)"},
     };
     if (std::filesystem::exists(kIpamjMinchoPath)) {
-        cases.push_back({std::string(kIpamjMinchoPath) + "#1",
-                         std::string("font ") + kIpamjMinchoPath + ": has 1 face, no face #1"});
+        const std::string ipamj = kIpamjMinchoPath;
+        cases.push_back({ipamj + "#1", "font " + ipamj + ": no face #1; the file has 1 face (#0)"});
+        for (const char* index : {"#x", "#", "#99999999999"}) {
+            cases.push_back({ipamj + index, "font " + ipamj + index +
+                                                ": the face index after # is not a number of a "
+                                                "face: " +
+                                                ipamj + " has 1 face (#0)"});
+        }
     }
     for (const Case& c : cases) {
         SCOPED_TRACE(c.font);
@@ -134,7 +144,7 @@ TEST(FontOption, WhatIsNoUsableFontEndsTheRunBeforeAnyCheck) {
                                           ? fixture.Run({"check", text, "--font", c.font})
                                           : fixture.Run({"--font", c.font, "845B"});
             EXPECT_EQ(result.out, "");
-            EXPECT_EQ(result.err, "ivdlookup: " + c.message + "\n");
+            EXPECT_EQ(result.err, "ivdlookup: error: " + c.message + "\n");
             EXPECT_EQ(result.status, 2);
         }
     }

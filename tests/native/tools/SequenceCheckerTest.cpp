@@ -46,7 +46,10 @@ const std::vector<std::string>& Units() {
         "\xF3\xA0\x87\xB0"s, // U+E01F0, no selector
         "\xF3\xA0\x80\x81"s, // U+E0001, a tag, no selector
         "\xF3\xB0\x80\x80"s, // U+F0000, private use, a base
-        "\xEF\xBB\xBF"s,     // U+FEFF inside the text: a base like any other
+        "\xEF\xBB\xBF"s,     // U+FEFF inside the text: a format character, no base
+        "\xEF\xB8\x80"s,     // U+FE00, a standardized variation selector: no base
+        "\xCC\x81"s,         // U+0301, a combining mark: no base
+        "\xE2\x80\x8D"s,     // U+200D, the zero width joiner: no base
         "\xFF"s,             // broken from here on
         "\x80"s,
         "\xF3\xA0\x84"s,
@@ -54,7 +57,7 @@ const std::vector<std::string>& Units() {
     };
     return units;
 }
-constexpr std::size_t kWellFormedUnits = 16;
+constexpr std::size_t kWellFormedUnits = 19;
 
 std::string Describe(const std::string& bytes) {
     return std::to_string(bytes.size()) + " bytes, from byte " +
@@ -126,6 +129,49 @@ TEST(SequenceChecker, AgreesWithThePlainCheckInShortTexts) {
                 }
             }
         }
+    }
+}
+
+// A base is a graphic character that is not a mark; private-use and unassigned code points count
+// as bases.
+TEST(SequenceChecker, ABaseIsAGraphicCharacterThatIsNotAMark) {
+    struct Case {
+        std::uint32_t codePoint;
+        bool base;
+        const char* what;
+    };
+    const Case cases[] = {
+        {0x845B, true, "an ideograph"},
+        {0x20B9F, true, "an ideograph above U+FFFF"},
+        {0x3400, true, "the first ideograph of extension A"},
+        {0x41, true, "a Latin letter"},
+        {0x20, true, "a space"},
+        {0x3042, true, "a kana"},
+        {0xE000, true, "private use"},
+        {0xF0000, true, "private use above U+FFFF"},
+        {0x2FFFF, true, "unassigned"},
+        {0x09, false, "a tab"},
+        {0x85, false, "a C1 control"},
+        {0xAD, false, "the soft hyphen, a format character"},
+        {0x0301, false, "a combining mark"},
+        {0x093E, false, "a spacing mark"},
+        {0x20DD, false, "an enclosing mark"},
+        {0x3099, false, "the combining voiced sound mark"},
+        {0x200C, false, "the zero width non-joiner"},
+        {0x200D, false, "the zero width joiner"},
+        {0x2060, false, "the word joiner"},
+        {0x2028, false, "the line separator"},
+        {0xD800, false, "a surrogate"},
+        {0xFE00, false, "a standardized variation selector"},
+        {0xFE0F, false, "the last standardized variation selector"},
+        {0x180B, false, "a Mongolian free variation selector"},
+        {0xFEFF, false, "the byte order mark inside a text"},
+        {0xE0100, false, "an IVS selector"},
+        {0xE01EF, false, "the last IVS selector"},
+        {0x110000, false, "beyond Unicode"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(tools::CanBeBase(c.codePoint), c.base) << c.what;
     }
 }
 

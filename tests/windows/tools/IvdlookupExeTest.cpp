@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace glyphwell::test {
 namespace {
@@ -48,9 +49,10 @@ TEST(IvdlookupExe, ReadsTheSequenceFileBesideItselfAndSaysWhenThereIsNone) {
     const ProgramResult none = RunProgram(program, L"845B", folder.Path());
     EXPECT_EQ(none.exitCode, 2u);
     EXPECT_EQ(none.out, "");
-    EXPECT_EQ(none.err, "ivdlookup: no sequence file: give --sequences FILE, or put "
+    EXPECT_EQ(none.err, "ivdlookup: error: no sequence file: give --sequences FILE, or put "
                         "IVD_Sequences.txt beside the program (in " +
-                            Utf8(folder.Path()) + ")\n");
+                            Utf8(folder.Path()) +
+                            "); it is the file of the Unicode IVD, https://unicode.org/ivd/\n");
 
     ASSERT_TRUE(WriteWholeFile(folder.File(L"IVD_Sequences.txt"), kSequences));
     const ProgramResult beside = RunProgram(program, L"\x845B", folder.Path());
@@ -98,6 +100,65 @@ TEST(IvdlookupExe, ListsTheFontsOfAFolderWithTheirCountsPerCollection) {
                                         "  Hanyo-Denshi: 1 of 1\n"
                                         "  not registered: 11384\n"
                                         "1 font file, 1 face with variation sequences\n");
+}
+
+// The Windows shell passes *.txt on as typed: the program expands it into the files of the
+// folder, in the order of their names, and says so when nothing matches.
+TEST(IvdlookupExe, ExpandsTheWildcardsOfTheFilesToCheck) {
+    ScratchFolder folder(L"ivdlookup-wildcards");
+    ScratchFolder texts(L"ivdlookup-wildcard-texts");
+    const std::wstring sequences = folder.File(L"sequences.txt");
+    ASSERT_TRUE(WriteWholeFile(sequences, kSequences));
+    const std::string orphan = "\xF3\xA0\x84\x80";
+    for (const wchar_t* name : {L"B.TXT", L"a.txt", L"\x845B.txt", L"c.md", L"ab.txt"}) {
+        ASSERT_TRUE(WriteWholeFile(texts.File(name), orphan));
+    }
+    // A folder whose name matches is no file to check.
+    ASSERT_TRUE(CreateDirectoryW(texts.File(L"d.txt").c_str(), nullptr));
+    struct RemoveFolder {
+        std::wstring path;
+        ~RemoveFolder() { RemoveDirectoryW(path.c_str()); }
+    } removeFolder{texts.File(L"d.txt")};
+
+    const auto finding = [&](const std::wstring& name) {
+        return Utf8(texts.File(name)) +
+               ":1:1: variation selector U+E0100 has no base character before it\n";
+    };
+    struct Case {
+        std::wstring pattern;
+        std::vector<std::wstring> files;
+    };
+    const Case cases[] = {
+        {L"*.txt", {L"a.txt", L"ab.txt", L"B.TXT", L"\x845B.txt"}},
+        {L"?.txt", {L"a.txt", L"B.TXT", L"\x845B.txt"}},
+        {L"a*", {L"a.txt", L"ab.txt"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(Utf8(c.pattern));
+        const ProgramResult result =
+            RunProgram(Ivdlookup(),
+                       L"check --sequences " + Quoted(sequences) + L" " +
+                           Quoted(texts.File(c.pattern)) + L" " + Quoted(texts.File(L"c.md")),
+                       folder.Path());
+        std::string expected;
+        for (const std::wstring& file : c.files) {
+            expected += finding(file);
+        }
+        expected += finding(L"c.md");
+        const std::string count = std::to_string(c.files.size() + 1);
+        expected += count + " files, " + count + " variation sequences: 0 unregistered, " + count +
+                    " orphan selectors\n";
+        EXPECT_EQ(result.out, expected);
+        EXPECT_EQ(result.err, "");
+        EXPECT_EQ(result.exitCode, 1u);
+    }
+
+    const std::wstring none = texts.File(L"none*.txt");
+    const ProgramResult unmatched =
+        RunProgram(Ivdlookup(), L"check --sequences " + Quoted(sequences) + L" " + Quoted(none),
+                   folder.Path());
+    EXPECT_EQ(unmatched.err, "ivdlookup: error: " + Utf8(none) + ": no file matches\n");
+    EXPECT_EQ(unmatched.exitCode, 2u);
 }
 
 // Output to a console goes out as UTF-16, so the console shows 葛 whatever its code page; read

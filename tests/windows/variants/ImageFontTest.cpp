@@ -38,10 +38,12 @@ TEST(BuildFontCoverageTest, OnlyTheFaceAskedForCounts) {
         {kHanaMinA, true},
         {kIpamj, true},
         {kNotoSerifJp, true},
-        {L"hanamina", false}, // matched, but the name differs in case
-        {L"HANAMINA", false},
-        // Matched by its Japanese family name; here the face gives back its Latin one instead.
-        {L"IPAmj\u660E\u671D", false},
+        // Letter case aside, as GDI compares face names: GDI draws these as HanaMinA.
+        {L"hanamina", true},
+        {L"HANAMINA", true},
+        // Its Japanese family name, which DirectWrite converts back to the Latin one here.
+        {L"IPAmj\u660E\u671D", true},
+        {L"IPAmj", false},     // a part of the name is no name of the face
         {L"MS Mincho", false}, // not installed: DirectWrite matches nothing or another face
                                // {L"Glyphwell No Such Face", false}, // not installed
         {L"", false},
@@ -94,12 +96,13 @@ TEST_F(VariantTest, FaceNotInstalledGetsNoEntryAndEmptiesTheList) {
     EXPECT_EQ(g_builds, 2);
 }
 
-TEST_F(VariantTest, CaseDifferingFaceIsRejected) {
+// GDI draws "hanamina" as HanaMinA, so the list shows HanaMinA's sequences.
+TEST_F(VariantTest, CaseDifferingFaceIsTakenAsGdiTakesIt) {
     UseSettings(0, 2, L"hanamina");
     SetDocument(L"\u845B", 0, 0);
     Refresh(true);
-    EXPECT_FALSE(CacheHolds(Named(L"hanamina")));
-    EXPECT_TRUE(Items().empty());
+    EXPECT_TRUE(CacheHolds(Named(L"hanamina")));
+    EXPECT_FALSE(Items().empty());
 }
 
 // The same face again, from this window or another, opens no font: one entry serves both.
