@@ -76,6 +76,9 @@ public:
         SetDlgItemInt(m_hWnd, IDC_FONT_SIZE, static_cast<UINT>(PluginSettings.FontImageSize),
                       FALSE);
         SendDlgItemMessageW(m_hWnd, IDC_FONT_SIZE, EM_LIMITTEXT, 3, 0);
+        // No more than the stored path holds, and OK stores all of it.
+        SendDlgItemMessageW(m_hWnd, IDC_SEQUENCES_PATH, EM_LIMITTEXT,
+                            settings_rules::PathCapacity - 1, 0);
         SetDlgItemTextW(m_hWnd, IDC_SEQUENCES_PATH, PluginSettings.SequencesFilePath.c_str());
         m_opened = ReadControls();
         CenterOnOwner();
@@ -192,6 +195,19 @@ private:
         SendMessageW(combo, CB_SETCURSEL, static_cast<WPARAM>(selected), 0);
     }
 
+    // The whole text of a control, however long.
+    std::wstring ControlText(int controlId) const {
+        HWND control = GetDlgItem(m_hWnd, controlId);
+        const int length = GetWindowTextLengthW(control);
+        if (length <= 0) {
+            return {};
+        }
+        std::wstring text(static_cast<size_t>(length) + 1, L'\0');
+        const int copied = GetWindowTextW(control, text.data(), length + 1);
+        text.resize(static_cast<size_t>(copied > 0 ? copied : 0));
+        return text;
+    }
+
     int ComboSelection(int controlId) const {
         return static_cast<int>(SendDlgItemMessageW(m_hWnd, controlId, CB_GETCURSEL, 0, 0));
     }
@@ -217,9 +233,7 @@ private:
         controls.size = GetDlgItemInt(m_hWnd, IDC_FONT_SIZE, &translated, FALSE);
         controls.sizeIsNumber = translated != FALSE;
         controls.fontItem = ComboSelection(IDC_IMAGE_FONT);
-        wchar_t path[settings_rules::PathCapacity] = {};
-        GetDlgItemTextW(m_hWnd, IDC_SEQUENCES_PATH, path, static_cast<int>(std::size(path)));
-        controls.path = path;
+        controls.path = ControlText(IDC_SEQUENCES_PATH);
         return controls;
     }
 
