@@ -1,25 +1,29 @@
-// A forced refresh of 葛 U+845B with a font whose 'cmap' repeats its platform 0 / encoding 5
-// record 65,533 times, against the same refresh with HanaMinA: a table that names one subtable
+// A forced refresh of 葛 U+845B with a font whose 'cmap' repeats a platform 0 / encoding 5
+// record 65,532 times, against the same refresh with HanaMinA: a table that names one subtable
 // again and again must cost a list rebuild no more than any other font. The font, made by the
-// tests' font writer, gives 葛 a glyph for every registered selector; it is installed for the
-// prefix while this program runs, before DirectWrite starts here, and removed at the end.
+// tests' font writer, gives 葛 a glyph for every registered selector in a format 14 subtable
+// named by the last 0/5 record, after the repeated ones, which name a subtable for 'A' alone;
+// it is installed for the prefix while this program runs, before DirectWrite starts here, and
+// removed at the end.
 #include "bench/windows/support/VariantBench.h"
 
 #include "tests/windows/properties/TestFontWriter.h"
 
 #include <commctrl.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 using namespace glyphwell;
 
 namespace {
 
 constexpr uint32_t kBase = 0x845B;
-constexpr uint32_t kRepeats = 65533;
+constexpr uint32_t kRepeats = 65532;
 const wchar_t* const kFamily = L"GlyphwellRepeatedRecords";
 const wchar_t* const kFontsKey = L"Software\\Microsoft\\Windows NT\\CurrentVersion\\Fonts";
 
@@ -29,15 +33,15 @@ std::wstring FontFilePath() {
     return std::wstring(windows) + L"\\Fonts\\" + kFamily + L".ttf";
 }
 
-// One selector record per selector of 葛, each with a non-default mapping of 葛 to glyph 1.
-std::vector<uint8_t> Format14For(const std::u32string& selectors) {
+// One selector record per selector of 葛, each with a non-default mapping of base to glyph 1.
+std::vector<uint8_t> Format14For(const std::u32string& selectors, uint32_t base) {
     std::vector<test::SelectorRecord> records;
     test::TableBuilder mappings;
     const auto count = static_cast<uint32_t>(selectors.size() - 1); // without the 0 in front
     const uint32_t headerSize = 10 + 11 * count;
     for (size_t i = 1; i < selectors.size(); ++i) {
         records.push_back({static_cast<uint32_t>(selectors[i]), 0, headerSize + mappings.Size32()});
-        mappings.U32(1).U24(kBase).U16(1);
+        mappings.U32(1).U24(base).U16(1);
     }
     return test::Format14(count, records, mappings.Bytes());
 }
@@ -91,7 +95,8 @@ int main() {
     }
     const std::u32string selectors = bench::RegisteredSelectors(kBase);
     const InstalledFont font(
-        test::TestFont(kFamily, test::RepeatedRecordCmap(Format14For(selectors), kRepeats)));
+        test::TestFont(kFamily, test::RepeatedRecordCmap(Format14For(selectors, 'A'),
+                                                         Format14For(selectors, kBase), kRepeats)));
     if (!font.Added()) {
         std::printf("skipped: the test font did not install\n");
         return 0;
@@ -100,27 +105,40 @@ int main() {
     const variants::BarFields bar = fixture.Bar();
     const auto forcedRefresh = [&](const wchar_t* face, size_t& items) {
         bench::VariantBench::UseSettings(face, 32);
-        // Once outside the timing: the cache entry is built, and the system loads the face for
-        // GDI (with this table, Wine's font loader takes more than a second over it, once).
-        variants::PrepareFontCoverage(bar);
-        variants::RefreshVariantList(bar, true);
-        const double seconds = bench::SecondsPerRun([&] {
-            variants::PrepareFontCoverage(bar);
-            variants::RefreshVariantList(bar, true);
-        });
+        const double seconds = bench::SecondsPerRun(
+            [&] {
+                variants::PrepareFontCoverage(bar);
+                variants::RefreshVariantList(bar, true);
+            },
+            0.1);
         items = ItemCount(fixture.Bar().hwndList);
         return seconds;
     };
     size_t repeatedItems = 0;
     size_t hanaItems = 0;
-    const double repeated = forcedRefresh(kFamily, repeatedItems);
-    const double hana = forcedRefresh(L"HanaMinA", hanaItems);
+    // Once outside the timing: the cache entries are built, and the system loads each face for
+    // GDI (with this table, Wine's font loader takes more than a second over it, once).
+    (void)forcedRefresh(kFamily, repeatedItems);
+    (void)forcedRefresh(L"HanaMinA", hanaItems);
+    // The fonts take turns, so that a change in the machine's load falls on both.
+    std::vector<double> repeatedRuns;
+    std::vector<double> hanaRuns;
+    for (int round = 0; round < 11; ++round) {
+        repeatedRuns.push_back(forcedRefresh(kFamily, repeatedItems));
+        hanaRuns.push_back(forcedRefresh(L"HanaMinA", hanaItems));
+    }
+    const auto median = [](std::vector<double> values) {
+        std::sort(values.begin(), values.end());
+        return values[values.size() / 2];
+    };
+    const double repeated = median(repeatedRuns);
+    const double hana = median(hanaRuns);
     if (repeatedItems == 0 || hanaItems == 0) {
         std::printf("the list stayed empty (%zu and %zu items)\n", repeatedItems, hanaItems);
         return 1;
     }
     std::printf("U+845B, %zu items: forced refresh, %u repeated records %.3f ms; HanaMinA (%zu "
-                "items) %.3f ms\n",
+                "items) %.3f ms (medians of 11 rounds by turns)\n",
                 repeatedItems, kRepeats, repeated * 1e3, hanaItems, hana * 1e3);
     std::printf("forced refresh, repeated-record font / forced refresh, HanaMinA: %.2f\n",
                 repeated / hana);

@@ -66,23 +66,27 @@ inline std::vector<uint8_t> TestCmap(const std::vector<uint8_t>& format14,
     return cmap.Bytes();
 }
 
-// The same mapping with the 0/5 encoding record repeated records times, every copy naming the
-// one format 14 subtable (at most 65,533 copies, as numTables is 16-bit).
-inline std::vector<uint8_t> RepeatedRecordCmap(const std::vector<uint8_t>& format14,
-                                               uint32_t records) {
+// The same mapping with a 0/5 encoding record repeated records times, every copy naming the
+// format 14 subtable repeated, and after them one more naming the subtable last (at most 65,532
+// copies, as numTables is 16-bit): a reader that looks for a sequence of last in every record
+// in turn reads repeated again and again first.
+inline std::vector<uint8_t> RepeatedRecordCmap(const std::vector<uint8_t>& repeated,
+                                               const std::vector<uint8_t>& last, uint32_t records) {
     const TableBuilder format4 = TestFormat4();
-    const uint32_t headerSize = 4 + (records + 2) * 8;
+    const uint32_t headerSize = 4 + (records + 3) * 8;
     const uint32_t format4Offset = headerSize;
-    const uint32_t format14Offset = headerSize + format4.Size32();
+    const uint32_t repeatedOffset = headerSize + format4.Size32();
+    const auto lastOffset = static_cast<uint32_t>(repeatedOffset + repeated.size());
     TableBuilder cmap;
     cmap.U16(0)                            // version
-        .U16(records + 2);                 // numTables
+        .U16(records + 3);                 // numTables
     cmap.U16(0).U16(3).U32(format4Offset); // Unicode BMP
     for (uint32_t i = 0; i < records; ++i) {
-        cmap.U16(0).U16(5).U32(format14Offset); // variation sequences, again and again
+        cmap.U16(0).U16(5).U32(repeatedOffset); // variation sequences, again and again
     }
+    cmap.U16(0).U16(5).U32(lastOffset);
     cmap.U16(3).U16(1).U32(format4Offset); // Windows, Unicode BMP
-    cmap.Append(format4).Append(format14);
+    cmap.Append(format4).Append(repeated).Append(last);
     return cmap.Bytes();
 }
 
