@@ -66,7 +66,8 @@ void SelectExistingItem(const BarFields& bar, std::uint32_t existing) {
 
 // Draws the images and inserts one item per selector, covered ones first when the settings say.
 void RebuildList(const BarFields& bar, const PluginSettingsRecord& settings, const FontKey& key,
-                 const std::u32string& selectors, const std::u32string& covered) {
+                 const std::u32string& selectors, const BaseGlyphs& found) {
+    const std::u32string& covered = found.covered;
     EmptyList(bar.hwndList);
     const std::uint32_t base = *bar.base;
     const GlyphImageFont image =
@@ -74,8 +75,10 @@ void RebuildList(const BarFields& bar, const PluginSettingsRecord& settings, con
     platform::ScopedImageList images;
     {
         const platform::ScopedGetDC dc(bar.hwndDialog);
-        images = BuildGlyphImageList(dc.Get(), image.side, image.side, image.font, base, covered,
-                                     selectors);
+        images = found.hasGlyphs ? BuildGlyphImageList(dc.Get(), image.side, image.side, image.font,
+                                                       base, covered, selectors, found.glyphs)
+                                 : BuildGlyphImageList(dc.Get(), image.side, image.side, image.font,
+                                                       base, covered, selectors);
     }
     if (images.Get() == nullptr) {
         return;
@@ -148,16 +151,16 @@ void RefreshFromCopies(const BarFields& bar, bool force) {
         SelectExistingItem(bar, existing);
         return;
     }
-    std::u32string covered;
-    if (!LookUpCoveredSelectors(source.font, *bar.base, covered)) {
+    BaseGlyphs found;
+    if (!LookUpBaseGlyphs(source.font, *bar.base, selectors, found)) {
         EmptyBarList(bar);
         return;
     }
-    covered.insert(covered.begin(), 0);
+    found.covered.insert(found.covered.begin(), 0);
     if (bar.shown != nullptr) {
         *bar.shown = ListSource{};
     }
-    RebuildList(bar, settings, source.font, selectors, covered);
+    RebuildList(bar, settings, source.font, selectors, found);
     if (bar.shown != nullptr && SendMessageW(bar.hwndList, LVM_GETITEMCOUNT, 0, 0) > 0) {
         *bar.shown = source;
     }
