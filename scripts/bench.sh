@@ -5,9 +5,10 @@
 # Arguments go to the native programs.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/jobs.sh
 scripts/install-deps.sh
 cmake --preset bench >/dev/null
-cmake --build --preset bench -j "$(nproc)"
+cmake --build --preset bench -j "$jobs"
 for b in build/bench/bench/bench_*; do
     [ -x "$b" ] || continue
     echo "=== $(basename "$b")"
@@ -16,7 +17,7 @@ done
 
 prefix=build/windows/wineprefix
 cmake --preset windows >/dev/null
-cmake --build --preset windows -j "$(nproc)"
+cmake --build --preset windows -j "$jobs"
 shopt -s nullglob
 winbenches=(build/windows/winbench/winbench_*.exe)
 if [ ${#winbenches[@]} -gt 0 ]; then

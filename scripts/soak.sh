@@ -9,6 +9,7 @@
 # It fails when anything was lost, leaked or hung. Its files are in build/windows/soak/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/jobs.sh
 seconds=180
 seed=20261218
 while [ $# -gt 0 ]; do
@@ -21,7 +22,7 @@ done
 
 scripts/install-deps.sh
 cmake --preset windows >/dev/null
-cmake --build --preset windows -j "$(nproc)" --target Glyphwell GlyphwellSoak
+cmake --build --preset windows -j "$jobs" --target Glyphwell GlyphwellSoak
 
 real=$(realpath -m ../shared/data/IVD_Sequences.txt)
 if [ ! -f "$real" ]; then
