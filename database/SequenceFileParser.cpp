@@ -1,12 +1,12 @@
 #include "database/SequenceFileParser.h"
 
 #include "database/SequenceDataLine.h"
+#include "database/SequenceFileLines.h"
 #include "portable/FileContents.h"
 
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <limits>
 #include <string_view>
 
@@ -17,42 +17,6 @@ namespace {
 using namespace sequence_line;
 
 constexpr std::string_view kEndOfData = "# EOF";
-constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
-
-// Splits the bytes into lines. A line ends at LF; a CR right before the LF is not part of it; the
-// last line needs no LF. The first line loses a UTF-8 byte order mark.
-class LineReader {
-public:
-    explicit LineReader(std::string_view bytes) noexcept
-        : m_next(bytes.data()), m_end(bytes.data() + bytes.size()) {}
-
-    [[nodiscard]] bool Next(std::string_view& line) noexcept {
-        if (m_next == m_end) {
-            return false;
-        }
-        const char* begin = m_next;
-        const auto* lineFeed = static_cast<const char*>(
-            std::memchr(begin, '\n', static_cast<std::size_t>(m_end - begin)));
-        const char* end = lineFeed != nullptr ? lineFeed : m_end;
-        m_next = lineFeed != nullptr ? lineFeed + 1 : m_end;
-        if (lineFeed != nullptr && end != begin && end[-1] == '\r') {
-            --end;
-        }
-        line = std::string_view(begin, static_cast<std::size_t>(end - begin));
-        if (m_first) {
-            m_first = false;
-            if (line.starts_with(kByteOrderMark)) {
-                line.remove_prefix(kByteOrderMark.size());
-            }
-        }
-        return true;
-    }
-
-private:
-    const char* m_next;
-    const char* m_end;
-    bool m_first = true;
-};
 
 enum class LineClass { Skipped, EndOfData, Data };
 

@@ -4,6 +4,7 @@
 #include "database/IvdInfoRecordsError.h"
 #include "database/IvdSequenceTable.h"
 #include "database/SequenceDataLine.h"
+#include "database/SequenceFileLines.h"
 #include "database/SequenceFileParser.h"
 #include "database/SequenceText.h"
 
@@ -45,12 +46,33 @@ void CheckQuickPathAgrees(std::string_view bytes) {
     }
 }
 
+// The line reader gives the lines that a plain search for each LF gives.
+void CheckLinesAgree(std::string_view bytes) {
+    glyphwell::sequence_line::LineReader reader(bytes);
+    std::size_t start = 0;
+    std::string_view line;
+    while (start < bytes.size()) {
+        const std::size_t lineFeed = std::min(bytes.find('\n', start), bytes.size());
+        std::string_view expected = bytes.substr(start, lineFeed - start);
+        if (lineFeed < bytes.size() && expected.ends_with('\r')) {
+            expected.remove_suffix(1);
+        }
+        if (start == 0 && expected.starts_with("\xEF\xBB\xBF")) {
+            expected.remove_prefix(3);
+        }
+        Require(reader.Next(line) && line.data() == expected.data() && line == expected);
+        start = lineFeed + 1;
+    }
+    Require(!reader.Next(line));
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using namespace glyphwell;
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
     CheckQuickPathAgrees(bytes);
+    CheckLinesAgree(bytes);
     const SequenceFileMeasure measure = MeasureSequenceBytes(bytes);
     IvdSequenceTable table;
     try {

@@ -5,6 +5,7 @@
 #include "tests/native/tools/ReferenceChecker.h"
 #include "tests/native/tools/ReferenceDecoder.h"
 #include "tools/ivdlookup/SequenceChecker.h"
+#include "tools/ivdlookup/Utf8Validation.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -34,6 +35,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     using namespace glyphwell;
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
     if (!test::DecoderAgreesWithReference(bytes)) {
+        std::abort();
+    }
+    // The vector validation answers as the automaton does.
+    if (tools::IsWellFormedUtf8(data, data + size) !=
+        tools::IsWellFormedUtf8ByAutomaton(data, data + size)) {
         std::abort();
     }
     // 葛 with U+E0100 registered, so that all three kinds of finding can come.

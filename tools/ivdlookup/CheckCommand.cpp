@@ -1,7 +1,7 @@
 // ivdlookup check FILE...: the findings of every file in text order, then one summary line.
 #include "tools/ivdlookup/ToolCommands.h"
 
-#include "portable/FileContents.h"
+#include "portable/FileView.h"
 #include "tools/ivdlookup/FindingText.h"
 #include "tools/ivdlookup/LegacyEncoding.h"
 #include "tools/ivdlookup/PathText.h"
@@ -117,7 +117,7 @@ int RunCheck(const CommandLine& line, const IvdSequenceTable& table,
             files.insert(files.end(), matches.begin(), matches.end());
         }
     }
-    FileContents contents;
+    FileView contents;
     for (const std::string& file : files) {
         writer.SetFile(file);
         const std::string folder = FolderComplaint(
@@ -127,7 +127,7 @@ int RunCheck(const CommandLine& line, const IvdSequenceTable& table,
             ReportUnreadable(line, file, nullptr, folder, output);
             continue;
         }
-        const FileReadResult read = contents.ReadBytePath(file);
+        const FileReadResult read = contents.OpenBytePath(file);
         if (read != FileReadResult::Read) {
             ++unreadable;
             ReportUnreadable(line, file, nullptr,

@@ -3,14 +3,39 @@
 #include "tools/ivdlookup/Utf8Validation.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace glyphwell::tools {
 
 namespace {
 
 constexpr std::uint32_t kNoBase = 0;
+
+// The LF bytes in [at, end). The line of the end of a text is counted over all of it, so this goes
+// at the speed of the memory: 16 bytes a step into byte-wide counters, summed every 255 steps.
+std::uint64_t CountLineFeeds(const unsigned char* at, const unsigned char* const end) noexcept {
+    std::uint64_t count = 0;
+#if defined(__SSE2__)
+    const __m128i lineFeed = _mm_set1_epi8('\n');
+    while (end - at >= 16) {
+        const auto steps = std::min<std::size_t>(255, static_cast<std::size_t>(end - at) / 16);
+        __m128i counters = _mm_setzero_si128();
+        for (std::size_t i = 0; i < steps; ++i, at += 16) {
+            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+            // A match is all ones, minus one: subtracting it adds one.
+            counters = _mm_sub_epi8(counters, _mm_cmpeq_epi8(bytes, lineFeed));
+        }
+        const __m128i sums = _mm_sad_epu8(counters, _mm_setzero_si128());
+        count += static_cast<std::uint64_t>(_mm_cvtsi128_si64(sums)) +
+                 static_cast<std::uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(sums, sums)));
+    }
+#endif
+    return count + static_cast<std::uint64_t>(std::count(at, end, '\n'));
+}
 
 class CheckingVisitor {
 public:
@@ -80,8 +105,6 @@ public:
 private:
     // Small enough that the second look at the block finds it in the cache.
     static constexpr std::size_t kBlockSize = 64 * 1024;
-    static constexpr std::uint64_t kOnes = 0x0101010101010101u;
-    static constexpr std::uint64_t kLowBits = 0x7F7F7F7F7F7F7F7Fu;
 
     // The next block ends before a lead byte, unless three continuation bytes in a row come
     // there: no well-formed text has more, so that block fails its proof either way.
@@ -97,27 +120,17 @@ private:
     }
 
     // One lead at a time, the search going on 4 bytes after it (F3 starts four-byte
-    // characters): a loop over the leads of each 8 bytes would end after 0, 1 or 2 of them, a
-    // branch that text full of sequences makes mispredict at nearly every step.
+    // characters); the search is memchr's, which goes through a text without selectors at the
+    // speed of the memory.
     void CheckBlock(const unsigned char* at, const unsigned char* const end) {
-        while (end - at >= 8) {
-            std::uint64_t word = 0;
-            std::memcpy(&word, at, sizeof word);
-            const std::uint64_t x = word ^ (kOnes * 0xF3);
-            // Exactly the bytes equal to F3 get their high bit.
-            const std::uint64_t leads = ~(((x & kLowBits) + kLowBits) | x | kLowBits);
-            if (leads == 0) {
-                at += 8;
-                continue;
+        while (at < end) {
+            const auto* const lead = static_cast<const unsigned char*>(
+                std::memchr(at, 0xF3, static_cast<std::size_t>(end - at)));
+            if (lead == nullptr) {
+                return;
             }
-            const unsigned char* const lead = at + std::countr_zero(leads) / 8;
             OnLead(lead);
             at = lead + 4;
-        }
-        for (; at < end; ++at) {
-            if (*at == 0xF3) {
-                OnLead(at);
-            }
         }
     }
 
@@ -191,7 +204,7 @@ private:
         const auto lastLineEnd =
             std::find(std::make_reverse_iterator(at), std::make_reverse_iterator(from), '\n');
         if (lastLineEnd.base() != from) {
-            m_line += static_cast<std::uint64_t>(std::count(from, lastLineEnd.base(), '\n'));
+            m_line += CountLineFeeds(from, lastLineEnd.base());
             m_column = 1;
             from = lastLineEnd.base();
         }

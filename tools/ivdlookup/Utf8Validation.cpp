@@ -5,6 +5,11 @@
 #include <cstddef>
 #include <cstring>
 
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+#define GLYPHWELL_UTF8_AVX2 1
+#endif
+
 namespace glyphwell::tools {
 
 namespace {
@@ -90,7 +95,8 @@ std::uint64_t StepAll(std::uint64_t state, const unsigned char* at,
 // Two halves at once, each its own chain of steps, so that the processor runs them side by side.
 // The second half starts at a lead byte; failing that, the text is broken anyway and one chain
 // finds it.
-bool IsWellFormedUtf8(const unsigned char* const at, const unsigned char* const end) noexcept {
+bool IsWellFormedUtf8ByAutomaton(const unsigned char* const at,
+                                 const unsigned char* const end) noexcept {
     const auto size = static_cast<std::size_t>(end - at);
     const unsigned char* middle = at + size / 2;
     for (int i = 0; i < 3 && middle < end && (*middle & 0xC0) == 0x80; ++i) {
@@ -111,5 +117,164 @@ bool IsWellFormedUtf8(const unsigned char* const at, const unsigned char* const 
     second = StepAll(second, middle + 8 * bothWords, end);
     return (first & 63) == kAccept && (second & 63) == kAccept;
 }
+
+#if defined(GLYPHWELL_UTF8_AVX2)
+
+namespace {
+
+// 32 bytes at a time, by three table lookups per byte pair (the method of Keiser and Lemire,
+// "Validating UTF-8 in less than one instruction per byte"): the high nibble of the byte before,
+// its low nibble and the high nibble of the byte itself each give the set of faults that they
+// allow, and a pair is broken when all three allow one. What a pair cannot see (a lead byte that
+// wants a third or fourth byte) is checked against the bytes two and three back.
+namespace avx2 {
+
+// Fault bits of a byte pair.
+constexpr std::uint8_t kTooShort = 1 << 0;     // a lead or ASCII byte where a continuation is due
+constexpr std::uint8_t kTooLong = 1 << 1;      // a continuation after ASCII
+constexpr std::uint8_t kOverlong3 = 1 << 2;    // E0 80..9F
+constexpr std::uint8_t kTooLarge = 1 << 3;     // F4 90..BF, F5..FF
+constexpr std::uint8_t kSurrogate = 1 << 4;    // ED A0..BF
+constexpr std::uint8_t kOverlong2 = 1 << 5;    // C0, C1
+constexpr std::uint8_t kTooLarge1000 = 1 << 6; // F5..FF 80..8F
+constexpr std::uint8_t kOverlong4 = 1 << 6;    // F0 80..8F
+constexpr std::uint8_t kTwoConts = 1 << 7;     // two continuations: fine only after a long lead
+constexpr std::uint8_t kCarry = kTooShort | kTooLong | kTwoConts;
+
+__attribute__((target("avx2"))) inline __m256i
+Table(std::uint8_t t0, std::uint8_t t1, std::uint8_t t2, std::uint8_t t3, std::uint8_t t4,
+      std::uint8_t t5, std::uint8_t t6, std::uint8_t t7, std::uint8_t t8, std::uint8_t t9,
+      std::uint8_t t10, std::uint8_t t11, std::uint8_t t12, std::uint8_t t13, std::uint8_t t14,
+      std::uint8_t t15) noexcept {
+    return _mm256_setr_epi8(static_cast<char>(t0), static_cast<char>(t1), static_cast<char>(t2),
+                            static_cast<char>(t3), static_cast<char>(t4), static_cast<char>(t5),
+                            static_cast<char>(t6), static_cast<char>(t7), static_cast<char>(t8),
+                            static_cast<char>(t9), static_cast<char>(t10), static_cast<char>(t11),
+                            static_cast<char>(t12), static_cast<char>(t13), static_cast<char>(t14),
+                            static_cast<char>(t15), static_cast<char>(t0), static_cast<char>(t1),
+                            static_cast<char>(t2), static_cast<char>(t3), static_cast<char>(t4),
+                            static_cast<char>(t5), static_cast<char>(t6), static_cast<char>(t7),
+                            static_cast<char>(t8), static_cast<char>(t9), static_cast<char>(t10),
+                            static_cast<char>(t11), static_cast<char>(t12), static_cast<char>(t13),
+                            static_cast<char>(t14), static_cast<char>(t15));
+}
+
+// The bytes of input moved n places later, the last n of previous coming first.
+template <int n>
+__attribute__((target("avx2"))) inline __m256i Previous(__m256i input, __m256i previous) noexcept {
+    return _mm256_alignr_epi8(input, _mm256_permute2x128_si256(previous, input, 0x21), 16 - n);
+}
+
+__attribute__((target("avx2"))) inline __m256i HighNibbles(__m256i bytes) noexcept {
+    return _mm256_and_si256(_mm256_srli_epi16(bytes, 4), _mm256_set1_epi8(0x0F));
+}
+
+class Validator {
+public:
+    __attribute__((target("avx2"))) Validator() noexcept
+        : m_error(_mm256_setzero_si256()), m_previous(_mm256_setzero_si256()),
+          m_previousIncomplete(_mm256_setzero_si256()) {}
+
+    __attribute__((target("avx2"))) void Add(__m256i input) noexcept {
+        // NUL is well-formed UTF-8, but no text of ours holds it.
+        m_error = _mm256_or_si256(m_error, _mm256_cmpeq_epi8(input, _mm256_setzero_si256()));
+        if (_mm256_movemask_epi8(input) == 0) {
+            // ASCII: only a character left open before it can be broken.
+            m_error = _mm256_or_si256(m_error, m_previousIncomplete);
+        } else {
+            const __m256i previous1 = Previous<1>(input, m_previous);
+            const __m256i byte1High = _mm256_shuffle_epi8(
+                Table(kTooLong, kTooLong, kTooLong, kTooLong, kTooLong, kTooLong, kTooLong,
+                      kTooLong, kTwoConts, kTwoConts, kTwoConts, kTwoConts, kTooShort | kOverlong2,
+                      kTooShort, kTooShort | kOverlong3 | kSurrogate,
+                      kTooShort | kTooLarge | kTooLarge1000 | kOverlong4),
+                HighNibbles(previous1));
+            const __m256i byte1Low = _mm256_shuffle_epi8(
+                Table(kCarry | kOverlong3 | kOverlong2 | kOverlong4, kCarry | kOverlong2, kCarry,
+                      kCarry, kCarry | kTooLarge, kCarry | kTooLarge | kTooLarge1000,
+                      kCarry | kTooLarge | kTooLarge1000, kCarry | kTooLarge | kTooLarge1000,
+                      kCarry | kTooLarge | kTooLarge1000, kCarry | kTooLarge | kTooLarge1000,
+                      kCarry | kTooLarge | kTooLarge1000, kCarry | kTooLarge | kTooLarge1000,
+                      kCarry | kTooLarge | kTooLarge1000,
+                      kCarry | kTooLarge | kTooLarge1000 | kSurrogate,
+                      kCarry | kTooLarge | kTooLarge1000, kCarry | kTooLarge | kTooLarge1000),
+                _mm256_and_si256(previous1, _mm256_set1_epi8(0x0F)));
+            const __m256i byte2High = _mm256_shuffle_epi8(
+                Table(kTooShort, kTooShort, kTooShort, kTooShort, kTooShort, kTooShort, kTooShort,
+                      kTooShort,
+                      kTooLong | kOverlong2 | kTwoConts | kOverlong3 | kTooLarge1000 | kOverlong4,
+                      kTooLong | kOverlong2 | kTwoConts | kOverlong3 | kTooLarge,
+                      kTooLong | kOverlong2 | kTwoConts | kSurrogate | kTooLarge,
+                      kTooLong | kOverlong2 | kTwoConts | kSurrogate | kTooLarge, kTooShort,
+                      kTooShort, kTooShort, kTooShort),
+                HighNibbles(input));
+            const __m256i special =
+                _mm256_and_si256(_mm256_and_si256(byte1High, byte1Low), byte2High);
+            // A continuation two or three bytes after a three- or four-byte lead is due; there
+            // the pair's own tables said two continuations in a row (kTwoConts) by mistake.
+            const __m256i previous2 = Previous<2>(input, m_previous);
+            const __m256i previous3 = Previous<3>(input, m_previous);
+            const __m256i thirdByte =
+                _mm256_subs_epu8(previous2, _mm256_set1_epi8(static_cast<char>(0xE0 - 0x80)));
+            const __m256i fourthByte =
+                _mm256_subs_epu8(previous3, _mm256_set1_epi8(static_cast<char>(0xF0 - 0x80)));
+            const __m256i due = _mm256_and_si256(_mm256_or_si256(thirdByte, fourthByte),
+                                                 _mm256_set1_epi8(static_cast<char>(0x80)));
+            m_error = _mm256_or_si256(m_error, _mm256_xor_si256(due, special));
+            // A lead in the last three bytes that wants more bytes than are left.
+            m_previousIncomplete = _mm256_subs_epu8(
+                input, _mm256_setr_epi8(-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1,
+                                        -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1,
+                                        static_cast<char>(0xF0 - 1), static_cast<char>(0xE0 - 1),
+                                        static_cast<char>(0xC0 - 1)));
+        }
+        m_previous = input;
+    }
+
+    // Whether every byte added so far was whole, well-formed UTF-8 without NUL.
+    __attribute__((target("avx2"))) bool Finish() const noexcept {
+        const __m256i error = _mm256_or_si256(m_error, m_previousIncomplete);
+        return _mm256_testz_si256(error, error) != 0;
+    }
+
+private:
+    __m256i m_error;
+    __m256i m_previous;
+    __m256i m_previousIncomplete;
+};
+
+__attribute__((target("avx2"))) bool IsWellFormed(const unsigned char* at,
+                                                  const unsigned char* const end) noexcept {
+    Validator validator;
+    for (; end - at >= 32; at += 32) {
+        validator.Add(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(at)));
+    }
+    if (at != end) {
+        // The last bytes padded with spaces: a character they leave open meets a space and fails.
+        alignas(32) unsigned char last[32];
+        std::memset(last, ' ', sizeof last);
+        std::memcpy(last, at, static_cast<std::size_t>(end - at));
+        validator.Add(_mm256_load_si256(reinterpret_cast<const __m256i*>(last)));
+    }
+    return validator.Finish();
+}
+
+} // namespace avx2
+
+const bool kHasAvx2 = __builtin_cpu_supports("avx2") != 0;
+
+} // namespace
+
+bool IsWellFormedUtf8(const unsigned char* at, const unsigned char* end) noexcept {
+    return kHasAvx2 ? avx2::IsWellFormed(at, end) : IsWellFormedUtf8ByAutomaton(at, end);
+}
+
+#else
+
+bool IsWellFormedUtf8(const unsigned char* at, const unsigned char* end) noexcept {
+    return IsWellFormedUtf8ByAutomaton(at, end);
+}
+
+#endif
 
 } // namespace glyphwell::tools

@@ -1,7 +1,10 @@
 // What opening the panel costs the person who asks for it: the plug-in's command on a window whose
 // caret is at 葛, in a freshly loaded DLL, so that the sequence file is read, the image font's
-// 'cmap' table is read and the first list is drawn. Against it, the sequence file's load alone.
-// Each figure is the median of several runs.
+// 'cmap' table is read and the first list is drawn. Against it, the least any opening must do:
+// the sequence file's load, and the system's and the host's share, which is measured by creating
+// the bar's own dialog (template 124 of the same DLL) with a dialog procedure that does nothing
+// and having the same host dock it, on the same window just before. Each figure is the median of
+// several runs.
 #include "database/IvdSequenceTable.h"
 #include "devhost/HostTestApi.h"
 
@@ -62,10 +65,38 @@ double DockBareWindow(devhost::Host& host, HWND main) {
     return elapsed;
 }
 
+INT_PTR CALLBACK EmptyDialogProc(HWND, UINT, WPARAM, LPARAM) {
+    return FALSE;
+}
+
+// The system's and the host's share of an opening: dialog 124 of the plug-in's module created
+// with an empty procedure, docked by the host and shown, as the bar's opening does with it.
+double CreateAndDockEmptyDialog(devhost::Host& host, HWND main, HMODULE plugin) {
+    struct {
+        uint64_t size = 40;
+        HWND container = nullptr;
+        HWND dialog = nullptr;
+        const wchar_t* title = L"empty";
+        int32_t side = 2;
+        uint32_t zero = 0;
+    } info;
+    LRESULT id = 0;
+    const double elapsed = Milliseconds([&] {
+        info.dialog = CreateDialogParamW(plugin, MAKEINTRESOURCEW(124), main, EmptyDialogProc, 0);
+        id = SendMessageW(main, 0x0849, 0, reinterpret_cast<LPARAM>(&info));
+        ShowWindow(info.dialog, SW_SHOW);
+    });
+    SendMessageW(main, 0x084A, static_cast<WPARAM>(id), 0);
+    DestroyWindow(info.dialog);
+    host.Pump();
+    return info.dialog != nullptr && id != 0 ? elapsed : -1;
+}
+
 // One fresh host and DLL; the time of the command that opens the panel, or a negative value when
-// the panel did not open. docking: the host's share, measured on the same window first.
+// the panel did not open. docking: the host's share with a bare window, dialog: the system's and
+// the host's share with the empty dialog, both measured on the same window first.
 double OpenBarOnce(const std::wstring& plugin, const std::wstring& sequences, size_t* items,
-                   double* docking) {
+                   double* docking, double* dialog) {
     devhost::HostOptions options;
     options.storeRoot = devhost::Host::FreshStoreRoot();
     options.deleteStoreOnExit = true;
@@ -81,6 +112,11 @@ double OpenBarOnce(const std::wstring& plugin, const std::wstring& sequences, si
     host.SetText(main, L"\u845B\u98FE\u533A");
     host.Pump();
     *docking = DockBareWindow(host, main);
+    const std::wstring moduleName = plugin.substr(plugin.find_last_of(L'\\') + 1);
+    *dialog = CreateAndDockEmptyDialog(host, main, GetModuleHandleW(moduleName.c_str()));
+    if (*dialog < 0) {
+        return -1;
+    }
     const double elapsed = Milliseconds([&] { host.OnCommand(main); });
     BOOL open = FALSE;
     if (host.QueryStatus(main, &open) == FALSE || open == FALSE) {
@@ -116,11 +152,14 @@ int main() {
 
     std::vector<double> opens;
     std::vector<double> dockings;
+    std::vector<double> dialogs;
     size_t items = 0;
     for (int i = 0; i < Runs; ++i) {
         double docking = 0;
-        const double elapsed = OpenBarOnce(plugin, sequences, &items, &docking);
+        double dialog = 0;
+        const double elapsed = OpenBarOnce(plugin, sequences, &items, &docking, &dialog);
         dockings.push_back(docking);
+        dialogs.push_back(dialog);
         if (elapsed < 0) {
             std::printf("the panel did not open\n");
             return 1;
@@ -130,11 +169,13 @@ int main() {
 
     const double load = Median(loads);
     const double open = Median(opens);
+    const double dialog = Median(dialogs);
     std::printf("sequence file load: %.2f ms (%zu records, median of %d)\n", load, records, Runs);
     std::printf("bar open on U+845B: %.2f ms (%zu items, median of %d)\n", open, items, Runs);
-    std::printf(
-        "  the development host docking a bare window alone (its share of the above): %.2f ms\n",
-        Median(dockings));
-    std::printf("bar open / file load: %.2f\n", open / load);
+    std::printf("dialog 124 created with an empty procedure, docked and shown: %.2f ms\n", dialog);
+    std::printf("  of which the development host docking a bare window alone: %.2f ms\n",
+                Median(dockings));
+    std::printf("  against the file load alone: %.2f\n", open / load);
+    std::printf("bar open / (dialog creation + file load): %.2f\n", open / (dialog + load));
     return 0;
 }

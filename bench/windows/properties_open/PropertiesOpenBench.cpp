@@ -1,7 +1,9 @@
-// Opening the properties dialog with this machine's fonts, against the least that any font list
-// of IVS fonts must do: enumerate the Japanese faces and read each one's 'cmap' through
-// DirectWrite. The dialog is created modeless from the plug-in's own template and code, linked
-// into this program, and destroyed again; each figure is the median of its runs.
+// Opening the properties dialog with this machine's fonts, against the least that any opening
+// must do: the system creating template 125 and its controls (measured with a dialog procedure
+// that does nothing), and the least that any font list of IVS fonts must do, enumerating the
+// Japanese faces and reading each one's 'cmap' through DirectWrite. The dialog is created
+// modeless from the plug-in's own template and code, linked into this program, and destroyed
+// again; each figure is the median of its runs.
 #include "plugin/FrameMap.h"
 #include "host/PluginModule.h"
 #include "properties/PropDialog.h"
@@ -69,6 +71,19 @@ size_t EnumerateAndReadCmaps() {
     return found;
 }
 
+INT_PTR CALLBACK EmptyDialogProc(HWND, UINT, WPARAM, LPARAM) {
+    return FALSE;
+}
+
+// The system's share: template 125 and its controls, created and destroyed with nothing of ours.
+void CreateEmptyDialog() {
+    HWND dialog = CreateDialogParamW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDD_PROPERTIES),
+                                     nullptr, EmptyDialogProc, 0);
+    if (dialog != nullptr) {
+        DestroyWindow(dialog);
+    }
+}
+
 // Opens and closes the dialog once; the number of entries of its font list.
 size_t OpenDialog(glyphwell::CMyFrame& frame) {
     glyphwell::CPropDialog<glyphwell::CMyFrame> dialog(&frame);
@@ -104,11 +119,18 @@ int main() {
         std::printf("the dialog did not open\n");
         return 1;
     }
+    CreateEmptyDialog();
     const double enumeration = MedianMilliseconds([] { EnumerateAndReadCmaps(); });
+    const double creation = MedianMilliseconds([] { CreateEmptyDialog(); });
     const double open = MedianMilliseconds([&frame] { OpenDialog(*frame); });
     std::printf("IVS fonts: %zu, font list entries: %zu\n", ivsFonts, entries);
     std::printf("font enumeration and 'cmap' reads: %.2f ms (median of %d)\n", enumeration, Runs);
+    std::printf("template 125 created and destroyed with an empty procedure: %.2f ms (median of "
+                "%d)\n",
+                creation, Runs);
     std::printf("properties dialog open and close: %.2f ms (median of %d)\n", open, Runs);
-    std::printf("properties open / font enumeration: %.2f\n", open / enumeration);
+    std::printf("  against the font enumeration alone: %.2f\n", open / enumeration);
+    std::printf("properties open / (dialog creation + font enumeration): %.2f\n",
+                open / (creation + enumeration));
     return 0;
 }
