@@ -114,6 +114,7 @@ std::string_view UsageText() {
            "                  collection (MJ022335, CID+1481, JA1975), in any case, with or\n"
            "                  without the collection's name (Moji_Joho:MJ022335)\n"
            "  fonts DIR...    list the fonts under the folders that have variation sequences,\n"
+           "                  each face by its family names (English, Japanese),\n"
            "                  with their counts per collection of the sequence file\n"
            "\n"
            "  --sequences FILE     the sequence file (IVD_Sequences.txt of the Unicode IVD);\n"
