@@ -58,6 +58,10 @@ public:
             return wParam == IDC_VARIANT_LIST && lParam != 0
                        ? OnListNotify(*reinterpret_cast<NMHDR*>(lParam))
                        : FALSE;
+        case WM_DPICHANGED_AFTERPARENT:
+            // The bar moved to a monitor of another DPI: the images are drawn again at its size.
+            RefreshVariantList(true);
+            return TRUE;
         default:
             return FALSE;
         }
@@ -301,6 +305,8 @@ private:
     LRESULT OnInitDialog() {
         m_hwndList = GetDlgItem(this->m_hWnd, IDC_VARIANT_LIST);
         PrepareVariantList(m_hwndList);
+        // A new bar shows the stored arrangement, not the template's.
+        ApplyListArrangement();
         // FALSE: the system sets no default focus.
         return FALSE;
     }

@@ -2,6 +2,7 @@
 // thread of the window it concerns.
 #include "devhost/HostTestApi.h"
 
+#include "devhost/DpiLookup.h"
 #include "devhost/FileText.h"
 #include "devhost/HostCore.h"
 #include "devhost/Screenshot.h"
@@ -18,7 +19,10 @@ struct Host::Impl {
 
 Host::Host(const HostOptions& options) : m_impl(std::make_unique<Impl>(options)) {}
 
-Host::~Host() = default;
+Host::~Host() {
+    m_impl.reset();
+    SetDpiLookupAnswer(DpiLookupAnswer::System, 96);
+}
 
 bool Host::LoadPlugin(const std::wstring& dllPath, std::wstring* error) {
     return m_impl->core.LoadPlugin(dllPath, error);
@@ -152,6 +156,22 @@ UINT Host::GetBitmapID() {
 
 void Host::RunHostCommand(HWND main, UINT commandId) {
     m_impl->core.RunOn(main, [main, commandId] { SendMessageW(main, WM_COMMAND, commandId, 0); });
+}
+
+void Host::SetDpiLookupAnswer(DpiLookupAnswer answer, UINT dpi) {
+    devhost::SetDpiLookupAnswer(answer, dpi);
+}
+
+void Host::SendDpiChanged(HWND main) {
+    m_impl->core.RunOn(main, [main] {
+        EnumChildWindows(
+            main,
+            [](HWND child, LPARAM) -> BOOL {
+                SendMessageW(child, WM_DPICHANGED_AFTERPARENT, 0, 0);
+                return TRUE;
+            },
+            0);
+    });
 }
 
 std::vector<BarInfo> Host::Bars(HWND main) const {

@@ -1,5 +1,6 @@
 #include "devhost/HostCore.h"
 
+#include "devhost/DpiLookup.h"
 #include "devhost/EditCheck.h"
 #include "devhost/FontBlock.h"
 #include "devhost/TextView.h"
@@ -140,6 +141,8 @@ bool HostCore::LoadPlugin(const std::wstring& path, std::wstring* error) {
     if (plugin == nullptr) {
         return false;
     }
+    // The plug-in's DPI lookup answers as the tests say (Host::SetDpiLookupAnswer).
+    InterceptDpiLookup(plugin->Module());
     if (m_loader == nullptr) {
         CreateMainWindowOnThisThread(true);
     }

@@ -113,6 +113,13 @@ struct LoggedEvent {
     DWORD threadId = 0; // the thread OnEvents ran on
 };
 
+// What the plug-in's run-time lookup of GetDpiForWindow finds (Host::SetDpiLookupAnswer).
+enum class DpiLookupAnswer {
+    System,  // the system's own function
+    Missing, // no such function, as on Windows 7
+    Fixed,   // a function that answers one DPI for every window
+};
+
 // A custom bar that the host docks for the plug-in.
 struct BarInfo {
     UINT id = 0;
@@ -169,6 +176,13 @@ public:
     // The host's commands as its menu would run them (WM_COMMAND to the main window), e.g. the
     // watched ranges 4736..4799 and 8704..8724, or 4409, 4124, 4125.
     void RunHostCommand(HWND main, UINT commandId);
+
+    // What the plug-in finds when it looks GetDpiForWindow up (dpi: the Fixed answer), and the
+    // main window moving to a monitor of another DPI: WM_DPICHANGED_AFTERPARENT sent to each of
+    // its child windows, as Windows sends it after the main window's own WM_DPICHANGED. The answer
+    // goes back to System when the host goes away.
+    void SetDpiLookupAnswer(DpiLookupAnswer answer, UINT dpi = 96);
+    void SendDpiChanged(HWND main);
 
     // Custom bars of a main window, as docked now.
     std::vector<BarInfo> Bars(HWND main) const;

@@ -1,5 +1,6 @@
 #include "variants/GlyphImages.h"
 
+#include "variants/ImageFontRule.h"
 #include "variants/InsertionRules.h"
 #include "variants/ListOrder.h"
 #include "variants/SelectedFontGlyphs.h"
@@ -10,19 +11,39 @@
 namespace glyphwell {
 
 GlyphImageFont MakeGlyphImageFont(const FontKey& key, int sizePoints, int dotsPerInch) {
+    const ImageFontRequest request = ImageFontRequestFor(key, sizePoints, dotsPerInch);
     GlyphImageFont image;
-    image.font.lfHeight = -MulDiv(sizePoints, dotsPerInch, 72);
-    image.font.lfWeight = FW_NORMAL;
-    image.font.lfCharSet = key.charSet;
-    image.font.lfOutPrecision = OUT_STRING_PRECIS;
-    image.font.lfClipPrecision = CLIP_STROKE_PRECIS;
-    const WideString name = FaceNameForLogFont(key.faceName);
-    name.copy(image.font.lfFaceName, name.size());
-    image.side = GlyphImageSide(image.font.lfHeight);
+    image.font.lfHeight = request.height;
+    image.font.lfWeight = request.weight;
+    image.font.lfCharSet = request.charSet;
+    image.font.lfOutPrecision = request.outPrecision;
+    image.font.lfClipPrecision = request.clipPrecision;
+    image.font.lfQuality = request.quality;
+    request.faceName.copy(image.font.lfFaceName, request.faceName.size());
+    image.side = request.side;
     return image;
 }
 
-int DotsPerInchOf(HWND window) {
+static_assert(kImageFontWeight == FW_NORMAL && kImageFontOutPrecision == OUT_STRING_PRECIS &&
+              kImageFontClipPrecision == CLIP_STROKE_PRECIS &&
+              kImageFontQuality == ANTIALIASED_QUALITY);
+
+namespace {
+
+// GetDpiForWindow where the system has it (Windows 10 1607 and later); looked up at run time so
+// that the plug-in still loads on Windows 7.
+using DpiForWindowFunction = UINT(WINAPI*)(HWND);
+
+UINT WindowDpi(HWND window) {
+    HMODULE user32 = GetModuleHandleW(L"user32.dll");
+    const auto dpiForWindow =
+        user32 != nullptr ? reinterpret_cast<DpiForWindowFunction>(
+                                reinterpret_cast<void*>(GetProcAddress(user32, "GetDpiForWindow")))
+                          : nullptr;
+    return dpiForWindow != nullptr && window != nullptr ? dpiForWindow(window) : 0;
+}
+
+int LogPixelsY(HWND window) {
     {
         const platform::ScopedGetDC dc(window);
         if (dc.Get() != nullptr) {
@@ -30,7 +51,14 @@ int DotsPerInchOf(HWND window) {
         }
     }
     const platform::ScopedGetDC screen(nullptr);
-    return screen.Get() != nullptr ? GetDeviceCaps(screen.Get(), LOGPIXELSY) : 96;
+    return screen.Get() != nullptr ? GetDeviceCaps(screen.Get(), LOGPIXELSY) : 0;
+}
+
+} // namespace
+
+int DotsPerInchOf(HWND window) {
+    const UINT windowDpi = WindowDpi(window);
+    return ImageDotsPerInch(windowDpi, windowDpi != 0 ? 0 : LogPixelsY(window));
 }
 
 namespace {
@@ -166,7 +194,9 @@ platform::ScopedImageList BuildGlyphImageList(HDC compatibleWith, int width, int
                                               const std::u32string& covered,
                                               const std::u32string& selectors,
                                               GlyphDrawing drawing) {
-    platform::ScopedImageList images(ImageList_Create(width, height, ILC_COLOR8, 0, 0));
+    // 24 bits hold every grey that GDI draws, with no palette to bend them and no alpha channel
+    // that the list could take for transparency.
+    platform::ScopedImageList images(ImageList_Create(width, height, ILC_COLOR24, 0, 0));
     if (images.Get() == nullptr) {
         return images;
     }

@@ -20,7 +20,8 @@ struct GlyphImageFont {
 [[nodiscard]] GlyphImageFont MakeGlyphImageFont(const FontKey& key, int sizePoints,
                                                 int dotsPerInch);
 
-// LOGPIXELSY of the window's device context, or of the screen when the window gives none.
+// The DPI of the window (its monitor's, on a per-monitor aware host) where the system can tell it;
+// otherwise LOGPIXELSY of the window's device context, or of the screen when the window gives none.
 [[nodiscard]] int DotsPerInchOf(HWND window);
 
 // A new width × height bitmap: white, the text (when not null) centred in font, and a one-pixel

@@ -157,6 +157,11 @@ TEST_F(BarDialogSetupTest, OpenRecordAndTheDialogAsTheHostFindsThem) {
 }
 
 TEST_F(BarDialogSetupTest, ListHasOneCentredImageColumnCheckBoxesAndInfoTips) {
+    // The arrangement comes from the settings: from the top, as the template has it.
+    {
+        ExclusiveLockGuard guard(SettingsLock);
+        PluginSettings.IvsListArrange = 1;
+    }
     HWND dialog = OpenBar();
     HWND list = GetDlgItem(dialog, 1029);
     ASSERT_EQ(list, Bar().m_hwndList);

@@ -65,6 +65,53 @@ const StartupCase StartupCases[] = {
 INSTANTIATE_TEST_SUITE_P(Stored, StartupTest, testing::ValuesIn(StartupCases),
                          [](const auto& param) { return std::string(param.param.name); });
 
+struct ArrangementCase {
+    const char* name;
+    std::optional<DWORD> stored; // IvsListArrange; unset: nothing stored (from the top)
+    bool atStartup;              // opened by OpenStartup, else by the plug-in's command
+    bool fromLeft;               // LVS_ALIGNLEFT on the new bar's list
+};
+
+void PrintTo(const ArrangementCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class ArrangementTest : public BarHostTest, public testing::WithParamInterface<ArrangementCase> {};
+
+// The properties dialog shows the stored arrangement; a bar created after a restart lays its
+// icons out by it too, not by its template.
+TEST_P(ArrangementTest, NewBarTakesTheStoredArrangement) {
+    SKIP_WITHOUT_SEQUENCE_FILE();
+    const ArrangementCase& c = GetParam();
+    devhost::Host& host = StartHost();
+    host.StoreWriteString(PluginKey, Subkey, L"SequencesFilePath", RealSequenceFile());
+    host.StoreWriteDword(PluginKey, Subkey, L"OpenStartup", c.atStartup ? 1 : 0);
+    if (c.stored) {
+        host.StoreWriteDword(PluginKey, Subkey, L"IvsListArrange", *c.stored);
+    }
+    ASSERT_TRUE(LoadPlugin());
+    HWND main = host.CreateMainWindow();
+    host.Pump();
+    if (!c.atStartup) {
+        ASSERT_TRUE(Toggle(main));
+    }
+    HWND list = List(main);
+    ASSERT_NE(list, nullptr);
+    const auto style = static_cast<DWORD>(GetWindowLongPtrW(list, GWL_STYLE));
+    EXPECT_EQ((style & LVS_ALIGNLEFT) != 0, c.fromLeft);
+}
+
+const ArrangementCase ArrangementCases[] = {
+    {"LeftAtStartup", 0, true, true},
+    {"LeftByCommand", 0, false, true},
+    {"TopAtStartup", 1, true, false},
+    {"TopByCommand", 1, false, false},
+    {"NothingStoredIsTop", std::nullopt, true, false},
+    {"OutOfRangeIsTop", 5, false, false},
+};
+INSTANTIATE_TEST_SUITE_P(Stored, ArrangementTest, testing::ValuesIn(ArrangementCases),
+                         [](const auto& param) { return std::string(param.param.name); });
+
 TEST_F(BarLifecycleTest, CommandTogglesTheBarAndItsCheckMark) {
     SKIP_WITHOUT_SEQUENCE_FILE();
     devhost::Host& host = StartWithSettings();

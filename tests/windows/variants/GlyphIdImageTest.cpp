@@ -121,7 +121,7 @@ Pixels DrawnByHand(HDC screen, const GlyphImageFont& image, WORD glyph) {
             SetPixel(dc.Get(), side - 1, i, 0);
         }
     }
-    const platform::ScopedImageList list(ImageList_Create(side, side, ILC_COLOR8, 0, 0));
+    const platform::ScopedImageList list(ImageList_Create(side, side, ILC_COLOR24, 0, 0));
     ImageList_Add(list.Get(), bitmap.Get(), nullptr);
     return PixelsOfImage(list.Get(), 0);
 }

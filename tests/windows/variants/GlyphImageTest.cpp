@@ -28,7 +28,7 @@ TEST(GlyphImageFontTest, SizeInPointsToPixelsAt96Dpi) {
     EXPECT_EQ(image.font.lfCharSet, 1);
     EXPECT_EQ(image.font.lfOutPrecision, OUT_STRING_PRECIS);
     EXPECT_EQ(image.font.lfClipPrecision, CLIP_STROKE_PRECIS);
-    EXPECT_EQ(image.font.lfQuality, 0);
+    EXPECT_EQ(image.font.lfQuality, ANTIALIASED_QUALITY) << "grey antialiasing";
     EXPECT_STREQ(image.font.lfFaceName, kNotoSerifJp);
 }
 
