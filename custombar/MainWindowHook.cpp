@@ -3,6 +3,7 @@
 #include "custombar/OpenBars.h"
 #include "host/HostMessages.h"
 #include "host/PluginModule.h"
+#include "platform/EntryScope.h"
 
 namespace glyphwell {
 
@@ -44,7 +45,8 @@ void InstallMainWindowHook(HWND mainWindow, platform::WindowsHookCell& cell) {
     if (thread == 0 || cell.IsSet()) {
         return;
     }
-    cell.Set(SetWindowsHookExW(WH_CALLWNDPROCRET, MainWindowHookProc, GetPluginModule(), thread));
+    cell.Set(SetWindowsHookExW(WH_CALLWNDPROCRET, MainWindowHookProc, GetPluginModule(), thread),
+             thread);
 }
 
 void ReleaseMainWindowHook(platform::WindowsHookCell& cell) noexcept {
@@ -52,6 +54,7 @@ void ReleaseMainWindowHook(platform::WindowsHookCell& cell) noexcept {
 }
 
 LRESULT CALLBACK MainWindowHookProc(int code, WPARAM wParam, LPARAM lParam) {
+    const platform::EntryScope entry;
     if (code >= 0 && lParam != 0) {
         // A hook procedure is a wall: a failed refresh leaves the host's message untouched.
         try {
