@@ -33,9 +33,11 @@ inline constexpr int32_t MinFontImageSize = 24;
 inline constexpr int32_t MaxFontImageSize = 200;
 inline constexpr int32_t ImageFontModeNamedFace = 2;
 
-// Capacities of the text values in characters, terminator included.
+// Capacities of the text values in characters, terminator included. A path may be as long as
+// the longest that Windows opens (32767 characters, in the extended-length form), not only
+// MAX_PATH: the properties dialog stores the whole text typed.
 inline constexpr size_t FaceNameCapacity = 32;
-inline constexpr size_t PathCapacity = 260;
+inline constexpr size_t PathCapacity = 32768;
 
 // Stored values arrive as DWORDs; ranges are compared unsigned unless said otherwise.
 constexpr int32_t TargetModeFromStored(uint32_t stored) {

@@ -1,5 +1,6 @@
 // The bytes of a whole file, read in one go. Natively the UTF-16 path is turned into UTF-8; on
-// Windows the file is opened by its wide path, shared with other readers.
+// Windows the file is opened by its wide path, shared with readers, writers and deleters, and a
+// path longer than the system's short limit in its extended-length form.
 #pragma once
 
 #include "portable/WideString.h"

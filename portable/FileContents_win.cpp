@@ -1,5 +1,6 @@
 #include "portable/FileContents.h"
 
+#include "portable/LongPath.h"
 #include "portable/Utf8.h"
 
 #define WIN32_LEAN_AND_MEAN
@@ -36,6 +37,33 @@ private:
 constexpr std::size_t kMinimumChunk = 64 * 1024;
 constexpr DWORD kLargestRead = 1u << 30;
 
+// The path as the system opens it: a path too long for the ordinary form is made full and
+// written in the extended-length form. A path that cannot be made full stays as it is.
+WideString SystemPath(const WideString& path) {
+    if (path.size() <= kShortPathLength) {
+        return path;
+    }
+    const DWORD needed = ::GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
+    if (needed == 0) {
+        return path;
+    }
+    WideString full(needed, L'\0');
+    const DWORD length = ::GetFullPathNameW(path.c_str(), needed, full.data(), nullptr);
+    if (length == 0 || length >= needed) {
+        return path;
+    }
+    full.resize(length);
+    return full.size() <= kShortPathLength ? full : ExtendedLengthPath(full);
+}
+
+// Whether anything exists at path, which the shell's test can tell only for a short one.
+bool SomethingExistsAt(const WideString& nativePath, const WideString& systemPath) {
+    if (systemPath.size() <= kShortPathLength) {
+        return ::PathFileExistsW(nativePath.c_str()) != FALSE;
+    }
+    return ::GetFileAttributesW(systemPath.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
 } // namespace
 
 FileReadResult FileContents::ReadBytePath(std::string_view path) {
@@ -48,11 +76,15 @@ FileReadResult FileContents::Read(WideStringView path) {
         return FileReadResult::NotFound; // no file name holds a NUL
     }
     const WideString nativePath(path);
-    const FileHandle file(::CreateFileW(nativePath.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                                        OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+    const WideString systemPath = SystemPath(nativePath);
+    // Shared with every kind of access: an editor that holds the file open for writing, or a
+    // program that renames or replaces it, does not keep it from being read.
+    const FileHandle file(::CreateFileW(
+        systemPath.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+        nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
     if (!file.IsOpen()) {
-        return ::PathFileExistsW(nativePath.c_str()) ? FileReadResult::CannotOpen
-                                                     : FileReadResult::NotFound;
+        return SomethingExistsAt(nativePath, systemPath) ? FileReadResult::CannotOpen
+                                                         : FileReadResult::NotFound;
     }
     // One byte over the expected size lets the read that sees the end fit without growing.
     LARGE_INTEGER size{};

@@ -36,15 +36,6 @@ std::shared_ptr<FontComboBoxItemData> FixedEntry(const std::wstring& text,
     return item;
 }
 
-std::vector<LOGFONTW> EnumerateJapaneseFonts(HDC dc) {
-    LOGFONTW query{};
-    query.lfCharSet = SHIFTJIS_CHARSET;
-    std::vector<LOGFONTW> fonts;
-    EnumFontFamiliesExW(dc, &query, reinterpret_cast<FONTENUMPROCW>(CollectFontProc),
-                        reinterpret_cast<LPARAM>(&fonts), 0);
-    return fonts;
-}
-
 void AddInstalledFonts(HWND comboBox, HDC dc, LONG height, FontItemList& items) {
     std::vector<LOGFONTW> kept;
     {
@@ -111,6 +102,15 @@ void SetHeightsAndWidth(HWND dialog, HWND comboBox, const FontItemList& items) {
 }
 
 } // namespace
+
+std::vector<LOGFONTW> EnumerateJapaneseFonts(HDC dc) {
+    LOGFONTW query{};
+    query.lfCharSet = SHIFTJIS_CHARSET;
+    std::vector<LOGFONTW> fonts;
+    EnumFontFamiliesExW(dc, &query, reinterpret_cast<FONTENUMPROCW>(CollectFontProc),
+                        reinterpret_cast<LPARAM>(&fonts), 0);
+    return fonts;
+}
 
 LONG FontHeight18(HDC dc) {
     return -MulDiv(18, GetDeviceCaps(dc, LOGPIXELSY), 72);

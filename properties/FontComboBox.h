@@ -41,6 +41,10 @@ void BuildFontList(HWND dialog, HWND comboBox, const FixedEntryTexts& fixedTexts
 // Draws one item of the image font combo box (controlId 1023); anything else draws nothing.
 void DrawFontItem(const FontItemList& items, UINT controlId, const DRAWITEMSTRUCT& item);
 
+// The fonts GDI lists for the Shift-JIS character set on dc, as CollectFontProc keeps them: the
+// faces the font list is made from (ivdlookup's fonts --system lists them too).
+[[nodiscard]] std::vector<LOGFONTW> EnumerateJapaneseFonts(HDC dc);
+
 // The index of the installed font of items that faceName names: the entry whose text is
 // faceName, else the entry whose text is another family name of the face that faceName names (a
 // name stored under another locale, which GDI draws the same face under); 0, the display font,

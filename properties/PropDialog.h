@@ -76,6 +76,9 @@ public:
         SetDlgItemInt(m_hWnd, IDC_FONT_SIZE, static_cast<UINT>(PluginSettings.FontImageSize),
                       FALSE);
         SendDlgItemMessageW(m_hWnd, IDC_FONT_SIZE, EM_LIMITTEXT, 3, 0);
+        // No more than the stored path holds, and OK stores all of it.
+        SendDlgItemMessageW(m_hWnd, IDC_SEQUENCES_PATH, EM_LIMITTEXT,
+                            settings_rules::PathCapacity - 1, 0);
         SetDlgItemTextW(m_hWnd, IDC_SEQUENCES_PATH, PluginSettings.SequencesFilePath.c_str());
         CenterOnOwner();
         return TRUE;
@@ -164,6 +167,19 @@ private:
         SendMessageW(combo, CB_SETCURSEL, static_cast<WPARAM>(selected), 0);
     }
 
+    // The whole text of a control, however long.
+    std::wstring ControlText(int controlId) const {
+        HWND control = GetDlgItem(m_hWnd, controlId);
+        const int length = GetWindowTextLengthW(control);
+        if (length <= 0) {
+            return {};
+        }
+        std::wstring text(static_cast<size_t>(length) + 1, L'\0');
+        const int copied = GetWindowTextW(control, text.data(), length + 1);
+        text.resize(static_cast<size_t>(copied > 0 ? copied : 0));
+        return text;
+    }
+
     int ComboSelection(int controlId) const {
         return static_cast<int>(SendDlgItemMessageW(m_hWnd, controlId, CB_GETCURSEL, 0, 0));
     }
@@ -197,9 +213,7 @@ private:
             settings.ImageFontMode = settings_rules::ImageFontModeNamedFace;
             settings.ImageFontFaceName = m_fontItems[static_cast<size_t>(font)]->text;
         }
-        wchar_t path[settings_rules::PathCapacity] = {};
-        GetDlgItemTextW(m_hWnd, IDC_SEQUENCES_PATH, path, static_cast<int>(std::size(path)));
-        settings.SequencesFilePath = path;
+        settings.SequencesFilePath = ControlText(IDC_SEQUENCES_PATH);
     }
 
     void WriteSettings(const PluginSettingsRecord& settings) const {

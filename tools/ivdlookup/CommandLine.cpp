@@ -66,6 +66,8 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
             takeValue(line.font);
         } else if (option.name == "--json") {
             line.json = true;
+        } else if (option.name == "--system") {
+            line.systemFonts = true;
         } else {
             line.error = "unknown option " + std::string(option.name);
         }
@@ -80,6 +82,12 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
         line.error = "--json belongs to check and find";
     } else if (line.font && line.command == ToolCommand::Fonts) {
         line.error = "--font does not go with fonts";
+    } else if (line.systemFonts && line.command != ToolCommand::Fonts) {
+        line.error = "--system belongs to fonts";
+    } else if (line.systemFonts && !line.operands.empty()) {
+        line.error = "fonts --system takes no DIR: it looks at the installed fonts";
+    } else if (line.systemFonts) {
+        return line;
     } else if (line.operands.empty()) {
         line.error = line.command == ToolCommand::Check   ? "check needs a FILE"
                      : line.command == ToolCommand::Find  ? "find needs an ID"
@@ -94,6 +102,7 @@ std::string_view ShortUsageText() {
            "       ivdlookup check [OPTIONS] [--json] FILE...\n"
            "       ivdlookup find [OPTIONS] [--json] ID...\n"
            "       ivdlookup fonts [OPTIONS] DIR...\n"
+           "       ivdlookup fonts [OPTIONS] --system\n"
            "(ivdlookup --help tells more)\n";
 }
 
@@ -102,6 +111,7 @@ std::string_view UsageText() {
            "       ivdlookup check [OPTIONS] [--json] FILE...\n"
            "       ivdlookup find [OPTIONS] [--json] ID...\n"
            "       ivdlookup fonts [OPTIONS] DIR...\n"
+           "       ivdlookup fonts [OPTIONS] --system\n"
            "\n"
            "  CHAR...         print the registered variation sequences of each character: the\n"
            "                  characters themselves (each one of 葛飾 in turn), or hexadecimal of\n"
@@ -115,6 +125,9 @@ std::string_view UsageText() {
            "                  without the collection's name (Moji_Joho:MJ022335)\n"
            "  fonts DIR...    list the fonts under the folders that have variation sequences,\n"
            "                  with their counts per collection of the sequence file\n"
+           "  fonts --system  (Windows) the installed Japanese fonts with IVS selectors as the\n"
+           "                  plug-in sees them: their names, whether the plug-in takes each as\n"
+           "                  the image font, and their counts per collection\n"
            "\n"
            "  --sequences FILE     the sequence file (IVD_Sequences.txt of the Unicode IVD);\n"
            "                       without it, IVD_Sequences.txt beside the program\n"

@@ -3,6 +3,7 @@
 //   ivdlookup check [--sequences FILE] [--font FILE[#INDEX]] [--json] FILE...
 //   ivdlookup find [--sequences FILE] [--font FILE[#INDEX]] [--json] ID...
 //   ivdlookup fonts [--sequences FILE] DIR...
+//   ivdlookup fonts [--sequences FILE] --system
 //   ivdlookup --help | --version
 // The command word is the first word that is no option. Options may stand anywhere, as --name VALUE
 // or --name=VALUE; "--" ends them. --file is the older spelling of --sequences.
@@ -23,6 +24,7 @@ struct CommandLine {
     std::optional<std::string> sequencesFile;
     std::optional<std::string> font;
     bool json = false;
+    bool systemFonts = false; // fonts --system: the installed fonts, as the plug-in sees them
     bool help = false;
     bool version = false;
     std::string error; // not empty: the line is not usable, and this says why

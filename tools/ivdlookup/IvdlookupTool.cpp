@@ -13,7 +13,7 @@ namespace glyphwell::tools {
 
 int RunIvdlookup(const std::vector<std::string>& arguments,
                  const std::filesystem::path& programFolder, ToolOutput& output,
-                 const FileNamePatterns* patterns) {
+                 const FileNamePatterns* patterns, const SystemFontSource* systemFonts) {
     const CommandLine line = ParseCommandLine(arguments);
     if (line.help) {
         output.Out(UsageText());
@@ -39,7 +39,8 @@ int RunIvdlookup(const std::vector<std::string>& arguments,
         case ToolCommand::Find:
             return RunFind(line, table, output);
         case ToolCommand::Fonts:
-            return RunFonts(line, table, output);
+            return line.systemFonts ? RunSystemFonts(table, systemFonts, output)
+                                    : RunFonts(line, table, output);
         case ToolCommand::Lookup:
             break;
         }

@@ -34,10 +34,14 @@ public:
 // The sequence file's name beside the program, when --sequences is not given.
 inline constexpr const char* kSequenceFileName = "IVD_Sequences.txt";
 
+class SystemFontSource;
+
 // arguments without the program's name, in UTF-8; programFolder is where the program lies;
-// patterns, when given, expands the wildcards of check's files.
+// patterns, when given, expands the wildcards of check's files; systemFonts, when given, is where
+// fonts --system looks at the installed fonts.
 int RunIvdlookup(const std::vector<std::string>& arguments,
                  const std::filesystem::path& programFolder, ToolOutput& output,
-                 const FileNamePatterns* patterns = nullptr);
+                 const FileNamePatterns* patterns = nullptr,
+                 const SystemFontSource* systemFonts = nullptr);
 
 } // namespace glyphwell::tools

@@ -4,6 +4,7 @@
 // output to a file or a pipe is UTF-8 bytes.
 #include "portable/Utf8.h"
 #include "tools/ivdlookup/IvdlookupTool.h"
+#include "tools/ivdlookup/SystemFonts_win.h"
 #include "tools/ivdlookup/WildcardPatterns_win.h"
 
 #define WIN32_LEAN_AND_MEAN
@@ -125,7 +126,9 @@ int wmain(int argc, wchar_t** argv) {
     const glyphwell::tools::WildcardPatterns patterns;
     int status = glyphwell::tools::kExitTrouble;
     try {
-        status = glyphwell::tools::RunIvdlookup(arguments, ProgramFolder(), output, &patterns);
+        const glyphwell::tools::InstalledFonts installedFonts;
+        status = glyphwell::tools::RunIvdlookup(arguments, ProgramFolder(), output, &patterns,
+                                                &installedFonts);
     } catch (...) {
         output.Err("ivdlookup: internal error\n");
     }

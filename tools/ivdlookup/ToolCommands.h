@@ -6,6 +6,7 @@
 #include "database/IvdSequenceTable.h"
 #include "tools/ivdlookup/CommandLine.h"
 #include "tools/ivdlookup/IvdlookupTool.h"
+#include "tools/ivdlookup/SystemFonts.h"
 #include "variants/CoverageList.h"
 
 #include <cstdint>
@@ -54,6 +55,9 @@ struct CheckedFont {
                            const FileNamePatterns* patterns, ToolOutput& output);
 [[nodiscard]] int RunFind(const CommandLine& line, const IvdSequenceTable& table,
                           ToolOutput& output);
+// fonts --system, from the fonts of source (none: not on this system).
+[[nodiscard]] int RunSystemFonts(const IvdSequenceTable& table, const SystemFontSource* source,
+                                 ToolOutput& output);
 [[nodiscard]] int RunFonts(const CommandLine& line, const IvdSequenceTable& table,
                            ToolOutput& output);
 

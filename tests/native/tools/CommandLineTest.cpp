@@ -38,6 +38,9 @@ TEST(CommandLine, BadUsageExitsWithTwoAndSaysWhy) {
         {{"find"}, "find needs an ID"},
         {{"--json", "845B"}, "--json belongs to check and find"},
         {{"fonts", "--font", "a.ttf", "/usr"}, "--font does not go with fonts"},
+        {{"check", "--system", "a.txt"}, "--system belongs to fonts"},
+        {{"fonts", "--system", "/usr"},
+         "fonts --system takes no DIR: it looks at the installed fonts"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.message);

@@ -4,6 +4,7 @@
 
 #include "tests/native/database/TempFolder.h"
 #include "tools/ivdlookup/IvdlookupTool.h"
+#include "tools/ivdlookup/SystemFonts.h"
 
 #include <string>
 #include <vector>
@@ -54,11 +55,19 @@ public:
         return RunBare(arguments, {});
     }
 
+    // ivdlookup with --sequences set to the fixture and systemFonts as the installed fonts.
+    ToolResult RunWithSystemFonts(std::vector<std::string> arguments,
+                                  const tools::SystemFontSource& systemFonts) const {
+        arguments.insert(arguments.begin(), {"--sequences", m_sequences});
+        return RunBare(arguments, {}, &systemFonts);
+    }
+
     static ToolResult RunBare(const std::vector<std::string>& arguments,
-                              const std::filesystem::path& programFolder) {
+                              const std::filesystem::path& programFolder,
+                              const tools::SystemFontSource* systemFonts = nullptr) {
         CapturedOutput output;
         ToolResult result;
-        result.status = tools::RunIvdlookup(arguments, programFolder, output);
+        result.status = tools::RunIvdlookup(arguments, programFolder, output, nullptr, systemFonts);
         result.out = std::move(output.out);
         result.err = std::move(output.err);
         return result;

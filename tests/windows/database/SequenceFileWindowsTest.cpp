@@ -102,6 +102,31 @@ TEST_F(SequenceFileOnWindows, FileHeldOpenForReadingByAnotherHandle) {
     EXPECT_EQ(table.AllRecords().size(), 3u);
 }
 
+// An editor with the file open for writing, or a program that may rename or delete it, shares
+// reading but expects its own access shared too.
+TEST_F(SequenceFileOnWindows, FileHeldOpenForWritingOrDeletingByAnotherHandle) {
+    struct Holder {
+        const char* name;
+        DWORD access;
+        DWORD share;
+    };
+    const Holder holders[] = {
+        {"writer", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE},
+        {"reader and writer", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ},
+        {"deleter", DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE},
+    };
+    for (const Holder& holder : holders) {
+        SCOPED_TRACE(holder.name);
+        const std::wstring path = Write(L"書き込み中.txt", kSample);
+        const ScopedHandle held(::CreateFileW(path.c_str(), holder.access, holder.share, nullptr,
+                                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+        ASSERT_NE(held.Get(), INVALID_HANDLE_VALUE);
+        IvdSequenceTable table;
+        table.Load(path);
+        EXPECT_EQ(table.AllRecords().size(), 3u);
+    }
+}
+
 TEST_F(SequenceFileOnWindows, FileLockedAgainstReadingIsKindOne) {
     const std::wstring path = Write(L"排他.txt", kSample);
     const ScopedHandle owner(::CreateFileW(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
@@ -137,6 +162,64 @@ TEST_F(SequenceFileOnWindows, FolderAndMissingFile) {
         EXPECT_EQ(error.MessageText(), std::wstring(c.text) + L"\n" + c.path);
         EXPECT_TRUE(table.AllRecords().empty());
     }
+}
+
+// Folders nested below the test's folder until the path of a file in the deepest is longer than
+// the system's short limit; removed at the end.
+class LongPathFolder {
+public:
+    explicit LongPathFolder(const std::wstring& root) {
+        std::wstring path = root;
+        for (wchar_t letter = L'a'; path.size() <= MAX_PATH + 20; ++letter) {
+            path += L"\\" + std::wstring(60, letter) + L"異体字";
+            EXPECT_TRUE(::CreateDirectoryW((L"\\\\?\\" + path).c_str(), nullptr))
+                << "error " << ::GetLastError();
+            m_folders.push_back(path);
+        }
+    }
+    ~LongPathFolder() {
+        for (auto folder = m_folders.rbegin(); folder != m_folders.rend(); ++folder) {
+            ::RemoveDirectoryW((L"\\\\?\\" + *folder).c_str());
+        }
+    }
+    LongPathFolder(const LongPathFolder&) = delete;
+    LongPathFolder& operator=(const LongPathFolder&) = delete;
+    [[nodiscard]] const std::wstring& Path() const { return m_folders.back(); }
+
+private:
+    std::vector<std::wstring> m_folders;
+};
+
+TEST_F(SequenceFileOnWindows, PathLongerThanTheShortLimit) {
+    const LongPathFolder folder(m_folder);
+    const std::wstring path = folder.Path() + L"\\IVD_Sequences.txt";
+    ASSERT_GT(path.size(), static_cast<size_t>(MAX_PATH));
+    {
+        const ScopedHandle file(::CreateFileW((L"\\\\?\\" + path).c_str(), GENERIC_WRITE, 0,
+                                              nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
+                                              nullptr));
+        ASSERT_NE(file.Get(), INVALID_HANDLE_VALUE);
+        DWORD written = 0;
+        ASSERT_TRUE(::WriteFile(file.Get(), kSample.data(), static_cast<DWORD>(kSample.size()),
+                                &written, nullptr));
+    }
+    {
+        IvdSequenceTable table;
+        table.Load(path);
+        EXPECT_EQ(table.AllRecords().size(), 3u);
+        // With "." and ".." and forward slashes, made full before it gets its long form.
+        IvdSequenceTable again;
+        std::wstring roundabout = folder.Path() + L"\\.\\..\\";
+        roundabout += folder.Path().substr(folder.Path().find_last_of(L'\\') + 1);
+        roundabout += L"/IVD_Sequences.txt";
+        again.Load(roundabout);
+        EXPECT_EQ(again.AllRecords().size(), 3u);
+    }
+    // The folder itself exists but is no file; a name beside the file does not exist.
+    IvdSequenceTable table;
+    EXPECT_EQ(LoadFailure(table, folder.Path()).kind, 1);
+    EXPECT_EQ(LoadFailure(table, folder.Path() + L"\\無い.txt").kind, 0);
+    ::DeleteFileW((L"\\\\?\\" + path).c_str());
 }
 
 TEST_F(SequenceFileOnWindows, BadLineShowsTheWidePathAndLineNumber) {

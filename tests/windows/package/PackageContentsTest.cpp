@@ -55,13 +55,13 @@ TEST(Package, TheGuidesTellEveryStepInTheirLanguage) {
         {L"UserGuide-en.txt",
          {"Glyphwell " GLYPHWELL_VERSION, "PlugIns", "IVD_Sequences.txt",
           "https://unicode.org/ivd/", "The panel", "The properties", "ivdlookup check", "--font",
-          "Uninstall"}},
+          "ivdlookup fonts --system", "Uninstall"}},
         {L"UserGuide-ja.txt",
          {"Glyphwell " GLYPHWELL_VERSION, "PlugIns", "IVD_Sequences.txt",
           "https://unicode.org/ivd/",
           "\xE3\x83\x91\xE3\x83\x8D\xE3\x83\xAB",                         // パネル
           "\xE3\x83\x97\xE3\x83\xAD\xE3\x83\x91\xE3\x83\x86\xE3\x82\xA3", // プロパティ
-          "ivdlookup check", "--font",
+          "ivdlookup check", "--font", "ivdlookup fonts --system",
           "\xE3\x82\xA2\xE3\x83\xB3\xE3\x82\xA4\xE3\x83\xB3\xE3\x82\xB9\xE3\x83\x88\xE3\x83\xBC"
           "\xE3\x83\xAB"}}, // アンインストール
     };

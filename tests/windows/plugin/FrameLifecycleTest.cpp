@@ -99,15 +99,13 @@ TEST_F(FrameLifecycleTest, SettingsRecordsAskForTheRightTypesAndSizes) {
         }
     }
     const std::wstring prefix = L"read key=7fffff30 subkey=Glyphwell name=";
-    const std::vector<std::wstring> expected = {prefix + L"TargetMode type=4 size=4",
-                                                prefix + L"IvsListArrange type=4 size=4",
-                                                prefix + L"AscendingHasGlyph type=4 size=4",
-                                                prefix + L"FontImageSize type=4 size=4",
-                                                prefix + L"ImageFontMode type=4 size=4",
-                                                prefix + L"ImageFontFaceName type=1 size=64",
-                                                prefix + L"SequencesFilePath type=1 size=520",
-                                                prefix + L"OpenStartup type=4 size=4",
-                                                prefix + L"Position type=4 size=4"};
+    const std::vector<std::wstring> expected = {
+        prefix + L"TargetMode type=4 size=4", prefix + L"IvsListArrange type=4 size=4",
+        prefix + L"AscendingHasGlyph type=4 size=4", prefix + L"FontImageSize type=4 size=4",
+        prefix + L"ImageFontMode type=4 size=4", prefix + L"ImageFontFaceName type=1 size=64",
+        // Room for the longest path Windows opens.
+        prefix + L"SequencesFilePath type=1 size=65536", prefix + L"OpenStartup type=4 size=4",
+        prefix + L"Position type=4 size=4"};
     EXPECT_EQ(details, expected);
 }
 

@@ -183,6 +183,42 @@ TEST_F(PropertiesDialogTest, EmptyPathIsWrittenEmptyAndReloadsAsTheDefault) {
     EXPECT_EQ(OpenAndRead().path, PluginFolderFile(L"IVD_Sequences.txt"));
 }
 
+// A path of 303 characters, longer than MAX_PATH.
+std::wstring LongSequencesPath() {
+    std::wstring path = L"C:\\";
+    while (path.size() < 285) {
+        path += L"異体字の長いフォルダ\\";
+    }
+    path.resize(285);
+    path += L"\\IVD_Sequences.txt";
+    return path;
+}
+
+TEST_F(PropertiesDialogTest, LongPathIsStoredWholeAndShownWholeNextTime) {
+    Start();
+    const std::wstring path = LongSequencesPath();
+    ASSERT_EQ(path.size(), 303u);
+    LRESULT limit = 0;
+    RunDialog([&](HWND dialog) {
+        limit = SendDlgItemMessageW(dialog, PathEdit, EM_GETLIMITTEXT, 0, 0);
+        SetText(dialog, PathEdit, path);
+        Press(dialog, IDOK);
+    });
+    EXPECT_EQ(limit, 32767) << "the edit takes as much as a stored path holds";
+    EXPECT_EQ(StoredString(L"SequencesFilePath"), path);
+    EXPECT_EQ(OpenAndRead().path, path);
+}
+
+TEST_F(PropertiesDialogTest, LongStoredPathIsReadWholeAtLoad) {
+    StartHost();
+    const std::wstring path = LongSequencesPath();
+    Store(L"SequencesFilePath", path);
+    ASSERT_TRUE(LoadPlugin());
+    m_main = m_host->CreateMainWindow();
+    ASSERT_NE(m_main, nullptr);
+    EXPECT_EQ(OpenAndRead().path, path);
+}
+
 TEST_F(PropertiesDialogTest, FaceNotInTheListSelectsTheDisplayFontAndOkSavesModeZero) {
     StartHost();
     Store(L"ImageFontMode", 2);
