@@ -26,6 +26,19 @@ public:
     // Leaves the dialog window alone: every path that deletes a bar has closed it first.
     ~CEditorCustomBar() override { *m_alive = false; }
 
+    // Every message to the bar's dialog holds the frame, and with it this bar, until its handler
+    // is done: a click's insertion, the context menu's modal dialog or a posted refresh may make
+    // the host destroy the main window, whose frame is then freed when this hold lets go. A
+    // frame that no shared owner ever held (a test's own) is kept alive by whoever made it.
+    std::shared_ptr<void> HoldForMessage(bool& dying) override {
+        const std::weak_ptr<T> owner = m_frame->weak_from_this();
+        std::shared_ptr<T> hold = owner.lock();
+        const std::weak_ptr<T> none;
+        const bool everShared = owner.owner_before(none) || none.owner_before(owner);
+        dying = hold == nullptr && everShared;
+        return hold;
+    }
+
     // Before the host is asked to dock the dialog; clearing proceed keeps the bar closed.
     virtual void OnBeforeOpen(CustomBarOpenInfo* info, BOOL* proceed) {
         static_cast<void>(info);

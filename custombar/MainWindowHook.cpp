@@ -3,6 +3,7 @@
 #include "custombar/OpenBars.h"
 #include "host/HostMessages.h"
 #include "host/PluginModule.h"
+#include "platform/EntryScope.h"
 
 namespace glyphwell {
 
@@ -76,9 +77,11 @@ void InstallMainWindowHook(HWND mainWindow, MainWindowHooks& hooks) {
         return;
     }
     hooks.sent.Set(
-        SetWindowsHookExW(WH_CALLWNDPROCRET, MainWindowHookProc, GetPluginModule(), thread));
+        SetWindowsHookExW(WH_CALLWNDPROCRET, MainWindowHookProc, GetPluginModule(), thread),
+        thread);
     hooks.posted.Set(
-        SetWindowsHookExW(WH_GETMESSAGE, PostedCommandHookProc, GetPluginModule(), thread));
+        SetWindowsHookExW(WH_GETMESSAGE, PostedCommandHookProc, GetPluginModule(), thread),
+        thread);
 }
 
 void ReleaseMainWindowHook(MainWindowHooks& hooks) noexcept {
@@ -87,6 +90,7 @@ void ReleaseMainWindowHook(MainWindowHooks& hooks) noexcept {
 }
 
 LRESULT CALLBACK MainWindowHookProc(int code, WPARAM wParam, LPARAM lParam) {
+    const platform::EntryScope entry;
     if (code >= 0 && lParam != 0) {
         // A hook procedure is a wall: a failed refresh leaves the host's message untouched.
         try {
@@ -98,6 +102,7 @@ LRESULT CALLBACK MainWindowHookProc(int code, WPARAM wParam, LPARAM lParam) {
 }
 
 LRESULT CALLBACK PostedCommandHookProc(int code, WPARAM wParam, LPARAM lParam) {
+    const platform::EntryScope entry;
     // Only a message taken from the queue counts: one that is merely looked at stays there and
     // comes again.
     if (code == HC_ACTION && wParam == PM_REMOVE && lParam != 0) {

@@ -20,6 +20,11 @@ struct MainWindowHooks {
     platform::WindowsHookCell sent;   // WH_CALLWNDPROCRET: sent commands
     platform::WindowsHookCell posted; // WH_GETMESSAGE: posted commands
     [[nodiscard]] bool IsSet() const noexcept { return sent.IsSet(); }
+    // Unhooks both without posting or pumping (the DLL's detach).
+    void ReleaseWithoutPumping() noexcept {
+        posted.ReleaseWithoutPumping();
+        sent.ReleaseWithoutPumping();
+    }
 };
 
 // Installs both hooks for the thread of mainWindow, unless they are set already (a failed install

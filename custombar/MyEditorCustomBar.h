@@ -63,8 +63,42 @@ public:
             RefreshVariantList(true);
             return TRUE;
         default:
+            if (message >= 0xC000 && message == ApplyStoredSettingsMessage()) {
+                ApplyStoredSettings();
+                return TRUE;
+            }
+            if (message >= 0xC000 && message == CloseRequestMessage()) {
+                this->Close();
+                return TRUE;
+            }
             return FALSE;
         }
+    }
+
+    // The stored settings, as another thread's properties dialog left them, taken by this bar on
+    // its own thread: the poster holds no lock and waits for nothing.
+    void PostApplyStoredSettings() {
+        if (HWND dialog = this->m_hWnd; dialog != nullptr) {
+            PostMessageW(dialog, ApplyStoredSettingsMessage(), 0, 0);
+        }
+    }
+    // Closes the bar on its own thread when that thread next pumps, for an unload that could not
+    // wait for it.
+    void PostCloseRequest() {
+        if (HWND dialog = this->m_hWnd; dialog != nullptr) {
+            PostMessageW(dialog, CloseRequestMessage(), 0, 0);
+        }
+    }
+
+    // The stored settings in an open bar: its list arrangement, its coverage and a forced
+    // refresh. On the bar's own thread.
+    void ApplyStoredSettings() {
+        if (!this->IsOpen()) {
+            return;
+        }
+        ApplyListArrangement();
+        PrepareFontCoverage();
+        RefreshVariantList(true);
     }
 
     // The base's logic, then the refresh triggers.
@@ -93,14 +127,14 @@ public:
         }
         std::optional<WideString> loadError;
         {
-            // Lock order: SettingsLock shared, then the table's lock exclusively; both are
-            // released before the warning box, whose modal loop may run anything.
-            SharedLockGuard settingsGuard(SettingsLock);
+            // The table's lock alone, around the file's reading; it is released before the
+            // warning box, whose modal loop may run anything.
+            const std::wstring path = CopyPluginSettings().SequencesFilePath;
             IvdSequenceTable& table = ProcessSequenceTable();
             ExclusiveLockGuard tableGuard(table.Lock());
             if (!table.IsLoaded()) {
                 try {
-                    table.Load(PluginSettings.SequencesFilePath);
+                    table.Load(path);
                 } catch (const IvdInfoRecordsError& error) {
                     loadError = error.MessageText();
                 }
@@ -220,11 +254,7 @@ public:
         if (IsWindow(m_hwndList) == FALSE) {
             return;
         }
-        int arrange = 0;
-        {
-            SharedLockGuard settingsGuard(SettingsLock);
-            arrange = PluginSettings.IvsListArrange;
-        }
+        const int arrange = CopyPluginSettings().IvsListArrange;
         const auto style = static_cast<DWORD>(GetWindowLongPtrW(m_hwndList, GWL_STYLE));
         if (arrange == 0) {
             SetWindowLongPtrW(m_hwndList, GWL_STYLE, static_cast<LONG_PTR>(style | LVS_ALIGNLEFT));
@@ -297,6 +327,12 @@ public:
     uint32_t m_base = 0;       // base code point that the list shows
 
 private:
+    // Registered, so that no dialog's own message can mean them.
+    static UINT ApplyStoredSettingsMessage() {
+        return RegisterWindowMessageW(L"Glyphwell.ApplyStoredSettings");
+    }
+    static UINT CloseRequestMessage() { return RegisterWindowMessageW(L"Glyphwell.CloseBar"); }
+
     variants::BarFields Fields() {
         return variants::BarFields{this->m_frame->m_hwndMain, this->m_hWnd, m_hwndList, &m_busy,
                                    &m_base};

@@ -14,7 +14,8 @@ void RefreshOpenBarOf(HWND mainWindow);
 [[nodiscard]] bool AnyBarIsOpen();
 
 // Every open bar takes the stored settings: its list arrangement, its coverage and a forced
-// refresh.
+// refresh. A bar of this thread does it before the call returns; a bar of another thread is
+// posted the work and does it on its own thread.
 void ApplySettingsToOpenBars();
 
 } // namespace glyphwell

@@ -9,6 +9,7 @@
 #include "devhost/TextView.h"
 
 #include <atomic>
+#include <utility>
 
 namespace devhost {
 
@@ -356,6 +357,22 @@ size_t Host::Hangs() const {
 
 void Host::RunOnWindowThread(HWND main, const std::function<void()>& f) {
     m_impl->core.RunOn(main, f);
+}
+
+void Host::CreateMainWindowOnNewThread() {
+    m_impl->core.CreateMainWindowOnNewThread();
+}
+
+void Host::RunInsideHostMessage(HWND main, UINT message, std::function<void()> action, int skip) {
+    m_impl->core.Actions().Arm(main, message, skip, std::move(action));
+}
+
+void Host::ClearHostActions() {
+    m_impl->core.Actions().Clear();
+}
+
+void Host::ExitWithoutUnload(UINT exitCode) {
+    m_impl->core.ExitWithoutUnload(exitCode);
 }
 
 } // namespace devhost

@@ -65,12 +65,18 @@ private:
     HostCore& m_core;
 };
 
+std::atomic<bool> g_processExiting{false};
+
 struct WindowThreadStart {
     HostCore* core;
     std::promise<HWND> created;
 };
 
 } // namespace
+
+bool ProcessIsExiting() {
+    return g_processExiting.load();
+}
 
 HostCore::HostCore(const HostOptions& options)
     : m_options(options), m_instance(GetModuleHandleW(nullptr)),
@@ -144,7 +150,7 @@ bool HostCore::LoadPlugin(const std::wstring& path, std::wstring* error) {
     // The plug-in's DPI lookup answers as the tests say (Host::SetDpiLookupAnswer).
     InterceptDpiLookup(plugin->Module());
     if (m_loader == nullptr) {
-        CreateMainWindowOnThisThread(true);
+        CreateMainWindowOnThisThread(true, false);
     }
     {
         std::lock_guard lock(m_mutex);
@@ -205,10 +211,11 @@ void HostCore::UnloadPlugin() {
     }
 }
 
-HWND HostCore::CreateMainWindowOnThisThread(bool loader) {
+HWND HostCore::CreateMainWindowOnThisThread(bool loader, bool ownThread) {
     auto state = std::make_unique<MainWindowState>();
     state->core = this;
     state->loader = loader;
+    state->ownThread = ownThread;
     state->threadId = GetCurrentThreadId();
     MainWindowState* raw = state.get();
     {
@@ -245,28 +252,61 @@ HWND HostCore::CreateMainWindowOnThisThread(bool loader) {
     return main;
 }
 
+void HostCore::RunWindowThreadLoop() {
+    MSG message;
+    while (GetMessageW(&message, nullptr, 0, 0) > 0) {
+        if (!PreTranslate(message)) {
+            TranslateMessage(&message);
+            DispatchMessageW(&message);
+            CheckEditsOutsidePluginCalls();
+        }
+    }
+}
+
+void HostCore::CreateMainWindowOnNewThread() {
+    auto threadMain = [](void* parameter) -> DWORD {
+        auto* core = static_cast<HostCore*>(parameter);
+        if (core->CreateMainWindowOnThisThread(false, true) == nullptr) {
+            return 1;
+        }
+        core->RunWindowThreadLoop();
+        return 0;
+    };
+    ThreadHandle thread(CreateThread(nullptr, 0, threadMain, this, 0, nullptr));
+    if (thread.Get() != nullptr) {
+        std::lock_guard lock(m_mutex);
+        m_threads.push_back(std::move(thread));
+    }
+}
+
+void HostCore::ExitWithoutUnload(UINT exitCode) {
+    for (HWND main : MainWindows()) {
+        if (GetWindowThreadProcessId(main, nullptr) == GetCurrentThreadId()) {
+            PostMessageW(main, kMsgExitProbe, 0, 0);
+        }
+    }
+    if (m_loader != nullptr && m_loader->main != nullptr) {
+        PostMessageW(m_loader->main, kMsgExitProbe, 0, 0);
+    }
+    g_processExiting = true;
+    ExitProcess(exitCode);
+}
+
 HWND HostCore::CreateMainWindow() {
     if (!m_options.threadPerWindow) {
-        return CreateMainWindowOnThisThread(false);
+        return CreateMainWindowOnThisThread(false, false);
     }
     WindowThreadStart start{this, {}};
     std::future<HWND> created = start.created.get_future();
     auto threadMain = [](void* parameter) -> DWORD {
         auto* startInfo = static_cast<WindowThreadStart*>(parameter);
         HostCore* core = startInfo->core;
-        HWND main = core->CreateMainWindowOnThisThread(false);
+        HWND main = core->CreateMainWindowOnThisThread(false, true);
         startInfo->created.set_value(main); // startInfo is gone after this
         if (main == nullptr) {
             return 1;
         }
-        MSG message;
-        while (GetMessageW(&message, nullptr, 0, 0) > 0) {
-            if (!core->PreTranslate(message)) {
-                TranslateMessage(&message);
-                DispatchMessageW(&message);
-                core->CheckEditsOutsidePluginCalls();
-            }
-        }
+        core->RunWindowThreadLoop();
         return 0;
     };
     ThreadHandle thread(CreateThread(nullptr, 0, threadMain, &start, 0, nullptr));
@@ -312,7 +352,7 @@ void HostCore::CloseMainWindow(MainWindowState& state) {
 }
 
 void HostCore::OnMainWindowDestroyed(MainWindowState& state) {
-    const bool threadOfItsOwn = m_options.threadPerWindow && !state.loader;
+    const bool threadOfItsOwn = state.ownThread;
     bool last = false;
     {
         std::lock_guard lock(m_mutex);

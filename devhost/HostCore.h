@@ -6,6 +6,7 @@
 #include "devhost/CallWatchdog.h"
 #include "devhost/FaultInjector.h"
 #include "devhost/Handles.h"
+#include "devhost/HostMessageActions.h"
 #include "devhost/HostProtocol.h"
 #include "devhost/HostTestApi.h"
 #include "devhost/PluginModule.h"
@@ -28,6 +29,12 @@ inline constexpr UINT kMsgRunOnThread = WM_APP + 1;     // lParam: std::function
 inline constexpr UINT kMsgBarDocked = WM_APP + 2;       // wParam: bar id; sends event 0x800000
 inline constexpr UINT kMsgUnloadPlugin = WM_APP + 3;    // after a confirmed uninstall
 inline constexpr UINT kMsgBarClosedNotice = WM_APP + 4; // wParam: bar id; event 0x400000
+// Posted before an exit without the unload event: dispatched only if something pumps during the
+// exit, which the handler reports and ends with kExitCodeDispatchedDuringExit.
+inline constexpr UINT kMsgExitProbe = WM_APP + 5;
+inline constexpr UINT kExitCodeDispatchedDuringExit = 5;
+// Whether ExitWithoutUnload has begun the process's exit.
+bool ProcessIsExiting();
 
 struct BarState {
     UINT id = 0;
@@ -54,6 +61,7 @@ struct MainWindowState {
     std::wstring toolbarText;
     DWORD threadId = 0;
     bool loader = false;
+    bool ownThread = false; // the window's thread ends with it
     bool closing = false;
     std::vector<BarState> bars; // in docking order; touched on the window's thread only
     std::wstring filePath;
@@ -88,6 +96,8 @@ public:
 
     // Main windows.
     HWND CreateMainWindow();
+    // Starts a thread of its own for a new main window and returns at once.
+    void CreateMainWindowOnNewThread();
     void DestroyMainWindow(HWND main);
     std::vector<HWND> MainWindows() const;
     MainWindowState* StateOf(HWND main) const; // null for windows that are not ours
@@ -153,6 +163,9 @@ public:
 
     // Fault injection, the watchdog and the document model.
     FaultInjector& Faults() { return m_faults; }
+    HostMessageActions& Actions() { return m_actions; }
+    // Posts the exit probe to this thread's windows and ends the process without event 0x800.
+    [[noreturn]] void ExitWithoutUnload(UINT exitCode);
     const FaultInjector& Faults() const { return m_faults; }
     size_t Hangs() const { return m_watchdog != nullptr ? m_watchdog->Hangs() : 0; }
     // A call into the plug-in starts or ends on this thread; what names it for the watchdog.
@@ -168,7 +181,9 @@ public:
     HINSTANCE Instance() const { return m_instance; }
 
 private:
-    HWND CreateMainWindowOnThisThread(bool loader);
+    HWND CreateMainWindowOnThisThread(bool loader, bool ownThread);
+    // The message loop of a main window's own thread, until its window is gone.
+    void RunWindowThreadLoop();
     void EnsureFontBlock(const std::wstring& config);
     void SendEventTo(const PluginModule& plugin, HWND view, UINT event, LPARAM lParam);
     LRESULT AnswerProfileWrite(const ProfileWriteInfo* info, LoggedMessage& entry);
@@ -196,6 +211,7 @@ private:
     bool m_unloadLeftModule = false;
     HACCEL m_accelerators = nullptr;
     FaultInjector m_faults;
+    HostMessageActions m_actions;
     std::unique_ptr<CallWatchdog> m_watchdog;
 
     mutable std::mutex m_mutex; // guards the fields below

@@ -94,6 +94,17 @@ LRESULT HostCore::HandleHostMessage(MainWindowState& state, UINT message, WPARAM
     bool logged = false; // the close answer logs itself before the notice it causes
     HWND view = state.view;
     NoteProgress();
+    if (std::function<void()> action = m_actions.Take(state.main, message)) {
+        // The test's action runs before the answer, as a host that does more work inside a
+        // message would; it may destroy this very window.
+        const HWND main = state.main;
+        action();
+        if (StateOf(main) == nullptr) {
+            entry.detail = L"not answered: the window went away in a host action";
+            Log(entry);
+            return 0;
+        }
+    }
     if (message == kMsgInsertText ||
         (message == kMsgRunCommand &&
          (LOWORD(wParam) == kCmdDeleteAfter || LOWORD(wParam) == kCmdDeleteBefore))) {

@@ -151,6 +151,10 @@ public:
     // closing notice 0x400000 with the open-at-startup flag set. The view answers host messages
     // as its main window does. When each event is sent: devhost/EventSchedule.h.
     HWND CreateMainWindow();
+    // A main window on a thread of its own (whatever threadPerWindow says), started now; returns
+    // at once, before the window exists, so that its creation event runs at a moment the caller
+    // chooses (from a host action, say). MainWindows() lists it once it exists.
+    void CreateMainWindowOnNewThread();
     void DestroyMainWindow(HWND main);
     std::vector<HWND> MainWindows() const;
     HWND ViewOf(HWND main) const;
@@ -258,6 +262,22 @@ public:
     // Runs f on the thread of the main window (at once when that is the calling thread), as a
     // person's input on that window would run: for the panel's own windows on a window thread.
     void RunOnWindowThread(HWND main, const std::function<void()>& f);
+
+    // A host action inside a host message: when the plug-in next sends message to main (or its
+    // view; main null: any main window), after skip of them went through, action runs once on
+    // the thread that answers it, before the host answers. It may destroy the window
+    // (DestroyMainWindow), close a bar (CloseBarByUser), open a window on a new thread
+    // (CreateMainWindowOnNewThread) or send an event (SendEvent); a message whose window went
+    // away meanwhile is answered 0 and logged so. ClearHostActions drops those not yet run.
+    void RunInsideHostMessage(HWND main, UINT message, std::function<void()> action, int skip = 0);
+    void ClearHostActions();
+
+    // Ends the process now, with the plug-in loaded and its windows open, without event 0x800:
+    // as a host that exits without unloading. A message is posted to every window of this
+    // thread first; if anything pumps during the exit (DLL detach, static destruction), its
+    // handler writes "devhost: a message was dispatched during process exit" to stderr and the
+    // exit code becomes 5 instead of exitCode.
+    [[noreturn]] void ExitWithoutUnload(UINT exitCode);
 
 private:
     struct Impl;

@@ -2,7 +2,7 @@
 //   GlyphwellDevHost.exe [--plugin X.dll] [--open FILE] [--open-bar] [--screenshot OUT.png]
 //                        [--log] [--threads] [--version N] [--store-root KEY]
 //                        [--setting NAME=VALUE]... [--size WIDTHxHEIGHT] [--view-font FACE]
-//                        [FILE]
+//                        [--exit-without-unload] [FILE]
 #include "devhost/HostTestApi.h"
 #include "devhost/HostProtocol.h"
 #include "devhost/LogSequence.h"
@@ -46,6 +46,8 @@ struct Arguments {
     std::wstring screenshot;
     bool openBar = false;
     bool log = false;
+    // Once the window is up (and the bar open): the process ends without event 0x800.
+    bool exitWithoutUnload = false;
     SIZE size{}; // of the main window; 0 × 0: the host's own
     // Stored under the plug-in's subkey before it loads: all digits as a DWORD, else as text.
     std::vector<std::pair<std::wstring, std::wstring>> settings;
@@ -97,6 +99,8 @@ bool Parse(int count, wchar_t** values, Arguments* arguments, std::wstring* erro
             }
         } else if (argument == L"--open-bar") {
             arguments->openBar = true;
+        } else if (argument == L"--exit-without-unload") {
+            arguments->exitWithoutUnload = true;
         } else if (argument == L"--log") {
             arguments->log = true;
         } else if (argument == L"--threads") {
@@ -171,7 +175,8 @@ int Run(int count, wchar_t** values) {
         Report(L"GlyphwellDevHost: " + error);
         Report(L"usage: GlyphwellDevHost [--plugin X.dll] [--open FILE] [--open-bar] "
                L"[--screenshot OUT.png] [--log] [--threads] [--version N] [--store-root KEY] "
-               L"[--setting NAME=VALUE]... [--size WIDTHxHEIGHT] [--view-font FACE] [FILE]");
+               L"[--setting NAME=VALUE]... [--size WIDTHxHEIGHT] [--view-font FACE] "
+               L"[--exit-without-unload] [FILE]");
         return 2;
     }
     arguments.options.interactive = arguments.screenshot.empty();
@@ -208,6 +213,10 @@ int Run(int count, wchar_t** values) {
         if (!host.QueryStatus(main, &checked) || !checked) {
             host.OnCommand(main);
         }
+    }
+    if (arguments.exitWithoutUnload) {
+        host.Pump();
+        host.ExitWithoutUnload(0);
     }
     if (arguments.screenshot.empty()) {
         const int status = host.RunMessageLoop();

@@ -317,6 +317,15 @@ LRESULT MainProcedure(HWND main, UINT message, WPARAM wParam, LPARAM lParam) {
     case kMsgUnloadPlugin:
         core.UnloadPlugin();
         return 0;
+    case kMsgExitProbe:
+        if (ProcessIsExiting()) {
+            static constexpr char line[] =
+                "devhost: a message was dispatched during process exit\n";
+            DWORD written = 0;
+            WriteFile(GetStdHandle(STD_ERROR_HANDLE), line, sizeof line - 1, &written, nullptr);
+            TerminateProcess(GetCurrentProcess(), kExitCodeDispatchedDuringExit);
+        }
+        return 0;
     case WM_CLOSE:
         core.CloseMainWindow(*state);
         return 0;

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <utility>
 #include <vector>
 
 namespace glyphwell {
@@ -150,6 +151,18 @@ void WriteSettingString(HWND main, const wchar_t* name, const wchar_t* text) {
 void DeleteAllSettings(HWND main) {
     // No value name, no data: the host deletes everything under the subkey.
     WriteProfileValue(main, nullptr, PROFILE_TYPE_TEXT, nullptr, 0);
+}
+
+PluginSettingsRecord CopyPluginSettings() {
+    const SharedLockGuard settingsHold(SettingsLock);
+    return PluginSettings;
+}
+
+void StorePluginSettings(const PluginSettingsRecord& record) {
+    // The copy is made before the lock: a failed allocation leaves the record as it was.
+    PluginSettingsRecord stored = record;
+    const ExclusiveLockGuard settingsHold(SettingsLock);
+    PluginSettings = std::move(stored);
 }
 
 void LoadPluginSettings(PluginSettingsRecord& record, HWND main) {

@@ -15,8 +15,18 @@ namespace glyphwell {
 
 // Guards PluginSettings. Lock order: after FrameMapLock and FrameRegistryLock, before the
 // sequence table's lock and FontCoverageLock. Never taken twice by one thread.
+//
+// It is held only to copy the record in or out (CopyPluginSettings, StorePluginSettings), never
+// across a host message, a cross-thread SendMessage or a modal loop: every host message may call
+// back into the plug-in on this thread (an event inside an insertion), and a thread that took the
+// lock again there, or waited for another thread's answer under it, would hang.
 extern ReaderWriterLock SettingsLock;
 extern PluginSettingsRecord PluginSettings;
+
+// A copy of PluginSettings, taken under SettingsLock held shared for the copy alone.
+[[nodiscard]] PluginSettingsRecord CopyPluginSettings();
+// Replaces PluginSettings under SettingsLock held exclusively for the assignment alone.
+void StorePluginSettings(const PluginSettingsRecord& record);
 
 // While true the custom bar reads and saves OpenStartup and Position; a confirmed uninstall
 // clears it for the rest of the process.
@@ -35,8 +45,8 @@ void WriteSettingString(HWND main, const wchar_t* name, const wchar_t* text);
 // Asks the host to delete everything stored under the plug-in's subkey.
 void DeleteAllSettings(HWND main);
 
-// Reads every setting through main into record, applying the defaults and clamps. The caller
-// holds SettingsLock exclusively.
+// Reads every setting through main into record, applying the defaults and clamps. The reads are
+// host messages: the caller holds no lock, and fills a record of its own that it stores after.
 void LoadPluginSettings(PluginSettingsRecord& record, HWND main);
 
 } // namespace glyphwell

@@ -1,5 +1,7 @@
 #include "platform/DialogImpl.h"
 
+#include "platform/EntryScope.h"
+
 namespace glyphwell::platform {
 
 namespace {
@@ -78,30 +80,45 @@ BOOL CDialogImpl::EndDialog(int result) {
     return m_hWnd != nullptr && ::EndDialog(m_hWnd, result);
 }
 
-bool CDialogImpl::RunOnWindowThread(const std::function<void()>& task) {
+CDialogImpl::TaskRun CDialogImpl::RunOnWindowThread(const std::function<void()>& task,
+                                                    DWORD timeoutMs) {
     HWND window = m_hWnd;
     if (window == nullptr || IsWindow(window) == FALSE) {
-        return false;
+        return TaskRun::NoWindow;
     }
     if (GetWindowThreadProcessId(window, nullptr) == GetCurrentThreadId()) {
         task();
-        return true;
+        return TaskRun::Ran;
     }
     const UINT message = WindowThreadTaskMessage();
     if (message == 0) {
-        return false;
+        return TaskRun::NoWindow;
     }
-    bool ran = false;
-    const std::function<void()> marked = [&ran, &task] {
-        ran = true;
+    std::atomic<bool> done{false};
+    const std::function<void()> marked = [&done, &task] {
+        struct Done {
+            std::atomic<bool>& flag;
+            ~Done() { flag = true; }
+        } ended{done};
         task();
     };
-    m_windowThreadTask = &marked;
-    SendMessageW(window, message, 0, 0);
-    if (!ran) {
-        m_windowThreadTask = nullptr; // not run, so this object still lives
+    // The task may free this object: only the slot, held here, is touched after the send.
+    const std::shared_ptr<TaskSlot> slot = m_windowThreadTask;
+    slot->store(&marked);
+    DWORD_PTR answer = 0;
+    const bool answered =
+        SendMessageTimeoutW(window, message, 0, 0, SMTO_NORMAL, timeoutMs, &answer) != 0;
+    if (slot->exchange(nullptr) == &marked) {
+        // Taken back before the window's thread took it: it never runs.
+        return answered ? TaskRun::NoWindow : TaskRun::TimedOut;
     }
-    return ran;
+    // The window's thread has it: it refers to this frame, so the wait lasts until it ends.
+    while (!done.load()) {
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_SENDMESSAGE);
+        MSG pending;
+        PeekMessageW(&pending, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
+    }
+    return TaskRun::Ran;
 }
 
 INT_PTR CALLBACK CDialogImpl::StartDialogProc(HWND hwnd, UINT message, WPARAM wParam,
@@ -119,9 +136,17 @@ INT_PTR CALLBACK CDialogImpl::StartDialogProc(HWND hwnd, UINT message, WPARAM wP
     if (self == nullptr) {
         return FALSE;
     }
+    // Every message is an entry into the plug-in, and its owner is held until the handler is
+    // done: a handler may make the host destroy the owner (a host message, a modal loop).
+    const EntryScope entry;
+    bool dying = false;
+    const std::shared_ptr<void> hold = self->HoldForMessage(dying);
+    if (dying) {
+        return FALSE;
+    }
     if (message >= 0xC000 && message == WindowThreadTaskMessage()) {
-        const std::function<void()>* task = self->m_windowThreadTask;
-        self->m_windowThreadTask = nullptr;
+        const std::shared_ptr<TaskSlot> slot = self->m_windowThreadTask;
+        const std::function<void()>* task = slot->exchange(nullptr);
         if (task != nullptr) {
             // The task may free the object: it is not touched again.
             try {

@@ -5,7 +5,9 @@
 
 #include <windows.h>
 
+#include <atomic>
 #include <functional>
+#include <memory>
 
 namespace glyphwell::platform {
 
@@ -26,6 +28,15 @@ public:
     virtual DLGPROC GetDialogProc() { return StartDialogProc; }
     // Called after WM_NCDESTROY, when m_hWnd has been cleared.
     virtual void OnFinalMessage(HWND) {}
+    // What keeps this object alive while one message is dispatched to it; the dialog procedure
+    // takes it before the message map runs and lets go of it after, so that a handler that makes
+    // the host destroy the owner (a host message, a modal loop) never runs on freed memory.
+    // Null: the caller's own hold covers it. dying set: the owner is being destroyed, and the
+    // message gets the default handling.
+    virtual std::shared_ptr<void> HoldForMessage(bool& dying) {
+        dying = false;
+        return nullptr;
+    }
 
     // Modeless: the window, or null when creation failed. initParam reaches WM_INITDIALOG.
     HWND Create(HINSTANCE module, WORD dialogId, HWND parent, LPARAM initParam = 0);
@@ -41,10 +52,12 @@ public:
 
     // Runs task on the thread that owns the dialog window and returns once it has run: at once
     // when that is this thread, else through a message that the window's own procedure handles
-    // (a window can be destroyed only by its own thread). False, with the task not run, when
-    // there is no window to run it through. The task may free this object; nothing of it is used
-    // after the task has run.
-    bool RunOnWindowThread(const std::function<void()>& task);
+    // (a window can be destroyed only by its own thread). The task may free this object; nothing
+    // of it is used after the task has run. A thread that has not taken the task within
+    // timeoutMs (it does not pump) never runs it. Once that thread has taken it, the call waits
+    // for it to end, answering what is sent to this thread meanwhile.
+    enum class TaskRun { Ran, NoWindow, TimedOut };
+    TaskRun RunOnWindowThread(const std::function<void()>& task, DWORD timeoutMs);
 
     // The message crackers' flag: a handler clears it to pass its message on to the default
     // handling.
@@ -62,8 +75,12 @@ private:
     BOOL m_handled = TRUE;
     LPARAM m_initParam = 0;
     // The task that RunOnWindowThread hands to the window's thread while it waits; the message
-    // carries nothing, so a message from elsewhere finds no task to run.
-    const std::function<void()>* m_windowThreadTask = nullptr;
+    // carries nothing, so a message from elsewhere finds no task to run. Whoever takes it out
+    // first (the window's thread to run it, the waiting one at its time-out) owns it. The slot
+    // is shared, so that the waiting thread can take the task back even when the window's thread
+    // has run it and freed this object meanwhile.
+    using TaskSlot = std::atomic<const std::function<void()>*>;
+    std::shared_ptr<TaskSlot> m_windowThreadTask = std::make_shared<TaskSlot>(nullptr);
 };
 
 } // namespace glyphwell::platform

@@ -394,20 +394,27 @@ public:
     [[nodiscard]] bool IsSet() const noexcept { return m_cell != nullptr; }
     [[nodiscard]] HHOOK Handle() const noexcept { return m_cell ? *m_cell : nullptr; }
 
-    // A new cell holding hook; an older cell is released first.
-    void Set(HHOOK hook) {
+    // A new cell holding hook, installed for thread; an older cell is released first.
+    void Set(HHOOK hook, DWORD thread = GetCurrentThreadId()) {
         auto cell = std::make_unique<HHOOK>(hook);
         Release();
         m_cell = std::move(cell);
+        m_thread = thread;
     }
 
+    // Unhooks, wakes every window and, on the hooked thread itself, empties its queue. Another
+    // thread's queue cannot be pumped from here, so there it only unhooks.
     void Release() noexcept {
+        const bool ownThread = m_thread == GetCurrentThreadId();
         std::unique_ptr<HHOOK> cell = std::move(m_cell);
         if (!cell || *cell == nullptr) {
             return;
         }
         UnhookWindowsHookEx(std::exchange(*cell, nullptr));
         PostMessageW(HWND_BROADCAST, WM_NULL, 0, 0);
+        if (!ownThread) {
+            return;
+        }
         MSG message;
         while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
             if (message.message == WM_QUIT) {
@@ -419,8 +426,18 @@ public:
         }
     }
 
+    // Unhooks and nothing else: no message is posted or pumped. For the DLL's detach, where
+    // nothing may pump.
+    void ReleaseWithoutPumping() noexcept {
+        std::unique_ptr<HHOOK> cell = std::move(m_cell);
+        if (cell && *cell != nullptr) {
+            UnhookWindowsHookEx(std::exchange(*cell, nullptr));
+        }
+    }
+
 private:
     std::unique_ptr<HHOOK> m_cell;
+    DWORD m_thread = 0;
 };
 
 } // namespace glyphwell::platform

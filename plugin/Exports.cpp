@@ -1,6 +1,8 @@
-// The seven functions that the host calls. Each is a wall: no exception gets out.
+// The seven functions that the host calls. Each is a wall: no exception gets out; those that
+// reach the frames are entries (platform/EntryScope.h), which the unload waits for.
 #include "plugin/FrameMap.h"
 #include "plugin/PluginAnswers.h"
+#include "platform/EntryScope.h"
 
 #include <windows.h>
 
@@ -9,6 +11,7 @@ using namespace glyphwell;
 extern "C" {
 
 void WINAPI OnEvents(HWND view, UINT event, LPARAM lParam) {
+    const platform::EntryScope entry;
     try {
         DispatchHostEvent(view, event, lParam);
     } catch (...) {
@@ -16,6 +19,7 @@ void WINAPI OnEvents(HWND view, UINT event, LPARAM lParam) {
 }
 
 void WINAPI OnCommand(HWND view) {
+    const platform::EntryScope entry;
     try {
         RunCommand(view);
     } catch (...) {
@@ -23,6 +27,7 @@ void WINAPI OnCommand(HWND view) {
 }
 
 BOOL WINAPI QueryStatus(HWND view, BOOL* isChecked) {
+    const platform::EntryScope entry;
     try {
         return AnswerQueryStatus(view, isChecked);
     } catch (...) {
@@ -40,6 +45,7 @@ UINT WINAPI GetBitmapID() {
 }
 
 LRESULT WINAPI PlugInProc(HWND view, UINT code, WPARAM wParam, LPARAM lParam) {
+    const platform::EntryScope entry;
     try {
         return AnswerPlugInProc(view, code, wParam, lParam);
     } catch (...) {

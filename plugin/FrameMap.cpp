@@ -4,6 +4,7 @@
 #include "host/HostMessages.h"
 #include "host/PluginModule.h"
 #include "host/ResourceString.h"
+#include "platform/EntryScope.h"
 #include "resources/ResourceIds.h"
 #include "variants/FontTableAccess.h"
 
@@ -21,6 +22,10 @@ namespace {
 
 // Hosts older than this send no creation event for the window that loads the plug-in.
 constexpr UINT HostVersionWithCreationEvents = 5000;
+// How long the unload waits for other threads to leave the plug-in, and for a bar's thread to
+// take its closing, before it goes on without them.
+constexpr DWORD OtherThreadsBoundMs = 10000;
+constexpr DWORD WindowThreadBoundMs = 5000;
 
 // Removes the frame's registry entry if it is still there, for a route that failed before
 // unregistering it.
@@ -49,19 +54,24 @@ void CreateFrameFor(HWND main, UINT event, LPARAM lParam) {
     if (IsWindow(main) == FALSE) {
         return;
     }
-    // Lock order: FrameMapLock is the first lock; RouteFrameEvent takes the later ones.
-    platform::CriticalSectionGuard mapGuard(FrameMapLock);
-    if (!FrameMap) {
-        return;
+    std::shared_ptr<CMyFrame> frame;
+    {
+        // Lock order: FrameMapLock only, released before the route: the route sends host
+        // messages (the settings, a bar that opens at start-up), and whatever the host does in
+        // answer, on this thread or another, must not wait on a lock held here.
+        platform::CriticalSectionGuard mapGuard(FrameMapLock);
+        if (!FrameMap) {
+            return;
+        }
+        // A second creation event for a window that has a frame keeps the first frame: a new one
+        // would replace the registry's entry and leave it dangling when discarded.
+        if (FrameMap->find(main) != FrameMap->end()) {
+            return;
+        }
+        frame = CreateFrame();
+        frame->m_hwndMain = main;
+        FrameMap->emplace(main, FrameMapEntry{frame, false});
     }
-    // A second creation event for a window that has a frame keeps the first frame: a new one
-    // would replace the registry's entry and leave it dangling when discarded.
-    if (FrameMap->find(main) != FrameMap->end()) {
-        return;
-    }
-    std::shared_ptr<CMyFrame> frame = CreateFrame();
-    frame->m_hwndMain = main;
-    FrameMap->emplace(main, FrameMapEntry{frame, false});
     // The hold outlives an unload that the route may call back into: the walk closes the frame,
     // and it is freed here once the route has returned.
     RouteFrameEvent(*frame, event, lParam);
@@ -104,19 +114,44 @@ void DestroyFrameOf(HWND main, UINT event, LPARAM lParam) {
     frame.reset();
 }
 
+// A frame whose bar's thread did not take its closing in time (it does not pump): the bar closes
+// itself when that thread pumps again, and until then its dialog still calls the plug-in's code.
+// So the frame is let go of for good and the module stays mapped; only the hook is undone here.
+void AbandonAtUnload(std::shared_ptr<CMyFrame> frame) {
+    Unregister(*frame);
+    ReleaseMainWindowHook(frame->m_hook);
+    frame->m_bar->PostCloseRequest();
+    HMODULE pinned = nullptr;
+    GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_PIN,
+                       reinterpret_cast<LPCWSTR>(&AbandonAtUnload), &pinned);
+    // Never freed: the bar's thread may use the frame at any later time.
+    static_cast<void>(new std::shared_ptr<CMyFrame>(std::move(frame)));
+}
+
 // Closes a frame that the unload walk took out of the map, and lets go of it. An open bar's
 // dialog belongs to the thread of its main window, and only that thread can destroy it, so the
-// closing runs there, through the dialog's own window procedure; a frame without a dialog closes
-// on this thread.
+// closing runs there, through the dialog's own window procedure, given a bounded time to begin;
+// a frame without a dialog closes on this thread.
 void CloseAtUnload(std::shared_ptr<CMyFrame> frame) {
     const auto close = [&frame] {
         RouteClosingEvent(*frame, HOST_EVENT_MAIN_CLOSING, 0);
         frame.reset();
     };
     CMyEditorCustomBar<CMyFrame>* bar = frame->m_bar.get();
-    // The bar may be freed by the closing: nothing of it is used after the call.
-    if (bar == nullptr || !bar->RunOnWindowThread(close)) {
+    if (bar == nullptr) {
         close();
+        return;
+    }
+    // The bar may be freed by the closing: nothing of it is used after the call.
+    switch (bar->RunOnWindowThread(close, WindowThreadBoundMs)) {
+    case platform::CDialogImpl::TaskRun::Ran:
+        break;
+    case platform::CDialogImpl::TaskRun::NoWindow:
+        close();
+        break;
+    case platform::CDialogImpl::TaskRun::TimedOut:
+        AbandonAtUnload(std::move(frame));
+        break;
     }
 }
 
@@ -129,12 +164,18 @@ void DestroyEveryFrame() {
         platform::CriticalSectionGuard mapGuard(FrameMapLock);
         frames = std::move(FrameMap);
     }
+    // Another thread may still be inside the plug-in (a window's creation or closing, a click
+    // on its bar): the unload goes on once it has left, so that it does not return while plug-in
+    // code still runs there.
+    static_cast<void>(platform::WaitForOtherThreadsToLeave(OtherThreadsBoundMs));
     if (!frames) {
         return;
     }
     for (auto& [main, entry] : *frames) {
         if (entry.closing) {
-            continue; // a destroy step on this thread's stack is closing it and frees it
+            // A destroy step is closing it: on this thread's stack, which frees it, or on a
+            // thread that has left by now, and the frame is freed with the map.
+            continue;
         }
         CloseAtUnload(std::move(entry.frame));
     }
@@ -182,21 +223,45 @@ std::shared_ptr<CMyFrame> FindFrame(HWND window) {
 
 void RouteFrameEvent(CMyFrame& frame, UINT event, LPARAM lParam) {
     if ((event & HOST_EVENT_MAIN_CREATED) != 0) {
-        // Lock order: FrameMapLock is held by the creation step; FrameRegistryLock comes after it
-        // and the first-frame notice takes SettingsLock after both.
-        ExclusiveLockGuard registryGuard(FrameRegistryLock);
-        FrameRegistry[frame.m_hwndMain] = &frame;
-        if (FrameRegistry.size() == 1) {
+        bool first = false;
+        {
+            // Lock order: FrameRegistryLock only, for the insertion; the first-frame notice loads
+            // the settings through host messages after it is released.
+            ExclusiveLockGuard registryGuard(FrameRegistryLock);
+            FrameRegistry[frame.m_hwndMain] = &frame;
+            first = FrameRegistry.size() == 1;
+        }
+        if (first) {
             frame.OnFrameEvent(HOST_EVENT_LOADED, 0);
         }
     }
     frame.OnFrameEvent(event, lParam);
     if ((event & HOST_EVENT_MAIN_CLOSING) != 0) {
-        // Lock order: FrameRegistryLock only; the last-frame notice takes no lock of its own.
-        ExclusiveLockGuard registryGuard(FrameRegistryLock);
-        FrameRegistry.erase(frame.m_hwndMain);
-        if (FrameRegistry.empty()) {
+        bool last = false;
+        {
+            // Lock order: FrameRegistryLock only, for the removal.
+            ExclusiveLockGuard registryGuard(FrameRegistryLock);
+            FrameRegistry.erase(frame.m_hwndMain);
+            last = FrameRegistry.empty();
+        }
+        if (last) {
             frame.OnFrameEvent(HOST_EVENT_UNLOADING, 0);
+        }
+    }
+}
+
+void AbandonFramesAtDetach(bool processEnding) {
+    // No lock: at the process's end the other threads are gone, perhaps holding one. The frames
+    // are never freed: their destruction would destroy windows and pump under the loader lock.
+    FrameMapEntries* frames = FrameMap.release();
+    if (frames == nullptr || processEnding) {
+        return;
+    }
+    // Freed without the unload event while the process goes on: a hook left in place would call
+    // into the unmapped code. Unhooking neither pumps nor calls the host.
+    for (auto& [main, entry] : *frames) {
+        if (entry.frame) {
+            entry.frame->m_hook.ReleaseWithoutPumping();
         }
     }
 }

@@ -1,8 +1,16 @@
 // The two process-wide maps from a host main window to its frame, and the routing of the host's
 // events to the frames.
 //
-// Lock order, for every thread: FrameMapLock, FrameRegistryLock, SettingsLock, the sequence
-// table's lock, FontCoverageLock. The reader/writer locks are never taken twice by one thread.
+// The rule for every lock of the plug-in: none is held across a call into the host (a host
+// message or an answer the host waits for), a cross-thread SendMessage, a modal loop or a message
+// pump. A lock guards a lookup, an insertion, a removal or a copy, and is released before the
+// result is used; work for a bar of another thread is posted to that bar. So a host that calls
+// back into the plug-in inside any of its messages, on any thread, never finds a lock held by a
+// thread that waits for it.
+//
+// Lock order, for every thread, should two ever nest: FrameMapLock, FrameRegistryLock,
+// SettingsLock, the sequence table's lock, FontCoverageLock. The reader/writer locks are never
+// taken twice by one thread.
 #pragma once
 
 #include "plugin/MyFrame.h"
@@ -27,13 +35,14 @@ struct FrameMapEntry {
 };
 using FrameMapEntries = std::map<HWND, FrameMapEntry>;
 
-// Owns the frames. Exists from event 0x400 to event 0x800; guarded by FrameMapLock, which its
-// holder may re-enter (host messages sent under it may call back into the exports).
+// Owns the frames. Exists from event 0x400 to event 0x800; guarded by FrameMapLock, a critical
+// section held only to find, add, mark or take out entries.
 extern std::unique_ptr<FrameMapEntries> FrameMap;
 extern platform::CriticalSection FrameMapLock;
 
 // The same windows and frames, not owned, for the hook and the properties dialog. Exists from
-// load to unload; readers take FrameRegistryLock shared, RouteFrameEvent exclusively.
+// load to unload; readers take FrameRegistryLock shared to find a frame and hold it
+// (weak_from_this), RouteFrameEvent exclusively to add and remove; nobody uses a frame under it.
 extern std::map<HWND, CMyFrame*> FrameRegistry;
 extern ReaderWriterLock FrameRegistryLock;
 
@@ -50,5 +59,10 @@ void RouteFrameEvent(CMyFrame& frame, UINT event, LPARAM lParam);
 
 // The body of the OnEvents export.
 void DispatchHostEvent(HWND view, UINT event, LPARAM lParam);
+
+// DLL_PROCESS_DETACH: the frames left (no unload event came) are let go of without being freed,
+// and nothing pumps, destroys a window or calls the host. processEnding: the process exits;
+// otherwise the module is freed while the process goes on, and their hooks are undone.
+void AbandonFramesAtDetach(bool processEnding);
 
 } // namespace glyphwell

@@ -81,10 +81,10 @@ void CMyFrame::OnFrameEvent(UINT event, LPARAM lParam) {
         return;
     }
     if ((event & HOST_EVENT_LOADED) != 0) {
-        // Lock order: FrameMapLock and FrameRegistryLock are held by RouteFrameEvent here;
-        // SettingsLock comes after both.
-        ExclusiveLockGuard settingsGuard(SettingsLock);
-        LoadPluginSettings(PluginSettings, m_hwndMain);
+        // Read through host messages with no lock held, then stored at once.
+        PluginSettingsRecord loaded = CopyPluginSettings();
+        LoadPluginSettings(loaded, m_hwndMain);
+        StorePluginSettings(loaded);
     }
     m_bar->OnEvent(event, lParam);
 }

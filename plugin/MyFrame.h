@@ -25,7 +25,10 @@ public:
     HWND m_hwndMain = nullptr; // set once, right after creation
 };
 
-class CMyFrame : public CETLFrame<CMyFrame> {
+// Shared: FrameMap holds its frames, and every entry that uses one (a route, an export, a message
+// to the bar's dialog, the hook) holds it too, so that it is freed only when the last of them
+// has returned, whatever the host destroyed meanwhile.
+class CMyFrame : public CETLFrame<CMyFrame>, public std::enable_shared_from_this<CMyFrame> {
 public:
     CMyFrame() = default;
     // Deletes the bar first, then releases the hook.

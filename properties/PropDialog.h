@@ -56,30 +56,29 @@ public:
         caption += L"のプロパティ";
         SetWindowTextW(m_hWnd, caption.c_str());
 
-        SharedLockGuard settingsGuard(SettingsLock);
+        // A copy: no lock is held while the font list is read and the controls are filled.
+        const PluginSettingsRecord settings = CopyPluginSettings();
         HWND fontCombo = GetDlgItem(m_hWnd, IDC_IMAGE_FONT);
         BuildFontList(fontCombo);
         SendMessageW(fontCombo, CB_SETMINVISIBLE, 10, 0);
 
         const int side = m_frame->m_bar ? m_frame->m_bar->m_position : -1;
         FillCombo(IDC_BAR_POSITION, IDS_SIDE_LEFT, IDS_SIDE_BOTTOM, side);
-        FillCombo(IDC_TARGET_MODE, IDS_TARGET_AT_CARET, IDS_TARGET_SELECTED,
-                  PluginSettings.TargetMode);
+        FillCombo(IDC_TARGET_MODE, IDS_TARGET_AT_CARET, IDS_TARGET_SELECTED, settings.TargetMode);
         FillCombo(IDC_LIST_ARRANGE, IDS_ARRANGE_FROM_LEFT, IDS_ARRANGE_FROM_TOP,
-                  PluginSettings.IvsListArrange);
-        SendMessageW(fontCombo, CB_SETCURSEL, static_cast<WPARAM>(FontSelection()), 0);
+                  settings.IvsListArrange);
+        SendMessageW(fontCombo, CB_SETCURSEL, static_cast<WPARAM>(FontSelection(settings)), 0);
 
         SendDlgItemMessageW(m_hWnd, IDC_ASCENDING_HAS_GLYPH, BM_SETCHECK,
-                            PluginSettings.AscendingHasGlyph ? BST_CHECKED : BST_UNCHECKED, 0);
+                            settings.AscendingHasGlyph ? BST_CHECKED : BST_UNCHECKED, 0);
         SendDlgItemMessageW(m_hWnd, IDC_FONT_SIZE_SPIN, UDM_SETRANGE32,
                             properties::MinFontSizeInEdit, properties::MaxFontSizeInEdit);
-        SetDlgItemInt(m_hWnd, IDC_FONT_SIZE, static_cast<UINT>(PluginSettings.FontImageSize),
-                      FALSE);
+        SetDlgItemInt(m_hWnd, IDC_FONT_SIZE, static_cast<UINT>(settings.FontImageSize), FALSE);
         SendDlgItemMessageW(m_hWnd, IDC_FONT_SIZE, EM_LIMITTEXT, 3, 0);
         // No more than the stored path holds, and OK stores all of it.
         SendDlgItemMessageW(m_hWnd, IDC_SEQUENCES_PATH, EM_LIMITTEXT,
                             settings_rules::PathCapacity - 1, 0);
-        SetDlgItemTextW(m_hWnd, IDC_SEQUENCES_PATH, PluginSettings.SequencesFilePath.c_str());
+        SetDlgItemTextW(m_hWnd, IDC_SEQUENCES_PATH, settings.SequencesFilePath.c_str());
         CenterOnOwner();
         return TRUE;
     }
@@ -93,22 +92,20 @@ public:
     }
 
     void OnOK() {
-        // The side first, before SettingsLock: moving the bar sends host messages, and a host
-        // that calls back into a list refresh would block on the lock held here.
+        // Moving the bar, the writes and the reload are host messages, and a host may call back
+        // into the plug-in inside any of them: they work on a copy of the settings, and
+        // SettingsLock is taken only to store the reloaded record.
         const int side = ComboSelection(IDC_BAR_POSITION);
         if (m_frame->m_bar && side >= 0 && side <= 3) {
             m_frame->m_bar->SetPosition(side);
         }
-        std::wstring sequencesPath;
-        {
-            ExclusiveLockGuard settingsGuard(SettingsLock);
-            ReadControlsInto(PluginSettings);
-            WriteSettings(PluginSettings);
-            LoadPluginSettings(PluginSettings, m_frame->m_hwndMain);
-            sequencesPath = PluginSettings.SequencesFilePath;
-        }
+        PluginSettingsRecord settings = CopyPluginSettings();
+        ReadControlsInto(settings);
+        WriteSettings(settings);
+        LoadPluginSettings(settings, m_frame->m_hwndMain);
+        StorePluginSettings(settings);
         EndDialog(IDOK);
-        ApplyToOpenBars(sequencesPath);
+        ApplyToOpenBars(settings.SequencesFilePath);
     }
 
     void OnCancel() { EndDialog(IDCANCEL); }
@@ -187,11 +184,11 @@ private:
     // The image font item that the settings name: the fixed entries by mode, a named face among
     // the installed fonts under any of its names, and the display font when the face is not
     // listed.
-    size_t FontSelection() const {
-        if (PluginSettings.ImageFontMode == 0 || PluginSettings.ImageFontMode == 1) {
-            return static_cast<size_t>(PluginSettings.ImageFontMode);
+    size_t FontSelection(const PluginSettingsRecord& settings) const {
+        if (settings.ImageFontMode == 0 || settings.ImageFontMode == 1) {
+            return static_cast<size_t>(settings.ImageFontMode);
         }
-        return font_combo::ItemOfFace(m_fontItems, PluginSettings.ImageFontFaceName);
+        return font_combo::ItemOfFace(m_fontItems, settings.ImageFontFaceName);
     }
 
     void ReadControlsInto(PluginSettingsRecord& settings) const {

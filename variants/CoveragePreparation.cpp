@@ -17,12 +17,12 @@ void PrepareFontCoverage(const BarFields& bar) {
 
 void PrepareFontCoverage(const BarFields& bar, CoverageBuilder build) {
     try {
+        // A copy: resolving the font asks the host, and an insertion on this thread may be
+        // running below this call.
+        const PluginSettingsRecord settings = CopyPluginSettings();
         FontKey key;
-        {
-            const SharedLockGuard settingsHold(SettingsLock);
-            if (!ResolveImageFont(bar.hwndMain, PluginSettings, key)) {
-                return;
-            }
+        if (!ResolveImageFont(bar.hwndMain, settings, key)) {
+            return;
         }
         AddFontCoverage(key, build);
     } catch (const std::bad_alloc&) {

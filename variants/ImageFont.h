@@ -16,9 +16,8 @@ namespace glyphwell {
 [[nodiscard]] bool ReadHostFontBlock(HWND hwndMain,
                                      std::span<std::uint8_t, kHostFontBlockSize> block);
 
-// The image font of settings, which the caller has read under SettingsLock and still holds: this
-// function takes no lock, so a refresh that holds SettingsLock shared calls it without taking it a
-// second time.
+// The image font of settings, a copy that the caller took (CopyPluginSettings). Takes no lock: it
+// asks the host for its font block, and no lock may be held across that.
 [[nodiscard]] bool ResolveImageFont(HWND hwndMain, const PluginSettingsRecord& settings,
                                     FontKey& key);
 

@@ -18,19 +18,20 @@ void RunInsertion(const BarFields& bar, std::uint32_t base, std::uint32_t select
     const platform::ScopedFlag busy(*bar.busy);
     const platform::ScopedViewRedraw paused(bar.hwndMain, SetViewRedraw);
     const WideString text = ReplacementText(base, selector);
-    const SharedLockGuard settingsHold(SettingsLock);
+    // A copy: the host messages below may call back into the plug-in on this thread.
+    const PluginSettingsRecord settings = CopyPluginSettings();
     const HWND main = bar.hwndMain;
     // The list may show another character than the one the edit would replace (it was not
     // rebuilt after the target mode changed, or the host's answers misled its refresh): then
     // nothing is written, as a deletion would take a character the user did not choose.
     TargetSequence target;
-    if (!ResolveTarget(main, PluginSettings.TargetMode, target) || target.front() != base) {
+    if (!ResolveTarget(main, settings.TargetMode, target) || target.front() != base) {
         return;
     }
     // Commands 4135 and 4186 delete the selection when there is one: in the two caret modes a
     // selection (the target is at the caret all the same) is given up first, so that the
     // deletion takes the target and not the selected text.
-    const std::int32_t mode = PluginSettings.TargetMode;
+    const std::int32_t mode = settings.TargetMode;
     if (mode == 0 || mode == 1) {
         EditorPosition start;
         EditorPosition end;
@@ -61,7 +62,7 @@ void RunInsertion(const BarFields& bar, std::uint32_t base, std::uint32_t select
     };
     constexpr WPARAM kDeleteAfterCaret = 4135;
     constexpr WPARAM kDeleteBeforeCaret = 4186;
-    switch (PluginSettings.TargetMode) {
+    switch (settings.TargetMode) {
     case 0: {
         EditorPosition caret;
         SendMessageW(main, HOSTMSG_GET_CARET_POS, 2, reinterpret_cast<LPARAM>(&caret));

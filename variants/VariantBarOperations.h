@@ -24,13 +24,14 @@ struct BarFields {
 };
 
 // Resolves the image font and, when the coverage cache has no entry for it yet, builds one.
-// Takes SettingsLock shared (only to resolve the font), then FontCoverageLock exclusive.
+// Copies the settings (SettingsLock shared for the copy), then takes FontCoverageLock exclusive.
 void PrepareFontCoverage(const BarFields& bar);
 // As above, with build standing in for the DirectWrite build of an absent font.
 void PrepareFontCoverage(const BarFields& bar, CoverageBuilder build);
 
-// Brings the list in line with the document. Takes SettingsLock shared for its whole run; does
-// nothing while the dialog is not a window or busy is set. With force clear and the base
+// Brings the list in line with the document, from copies of the settings and of the base's
+// selectors (no lock is held across a host message); does nothing while the dialog is not a
+// window or busy is set. With force clear and the base
 // unchanged, only the checked item is brought up to date.
 void RefreshVariantList(const BarFields& bar, bool force);
 

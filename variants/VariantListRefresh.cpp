@@ -1,5 +1,6 @@
-// RefreshVariantList: the bar's list brought in line with the document, under SettingsLock and the
-// sequence table's lock, with every failure emptying the list.
+// RefreshVariantList: the bar's list brought in line with the document from a copy of the
+// settings and of the base's selectors, with no lock held across a host message, and with every
+// failure emptying the list.
 #include "variants/VariantBarOperations.h"
 
 #include "database/IvdSequenceTable.h"
@@ -97,10 +98,11 @@ void RebuildList(const BarFields& bar, const PluginSettingsRecord& settings, con
     }
 }
 
-// The refresh under SettingsLock and, once the base is known, the sequence table's lock.
-void RefreshUnderLocks(const BarFields& bar, bool force) {
-    const SharedLockGuard settingsHold(SettingsLock);
-    const PluginSettingsRecord& settings = PluginSettings;
+// The refresh. The host may call back into the plug-in inside any of its messages, on this
+// thread: the settings and the selectors are copies, and the table's lock is held only for the
+// copy.
+void RefreshFromCopies(const BarFields& bar, bool force) {
+    const PluginSettingsRecord settings = CopyPluginSettings();
     const std::uint32_t shownBase = *bar.base;
     *bar.base = 0;
     TargetSequence target;
@@ -116,9 +118,12 @@ void RefreshUnderLocks(const BarFields& bar, bool force) {
         SelectExistingItem(bar, existing);
         return;
     }
-    const IvdSequenceTable& table = ProcessSequenceTable();
-    const SharedLockGuard tableHold(table.Lock());
-    std::u32string selectors = table.SelectorsOf(*bar.base);
+    std::u32string selectors;
+    {
+        const IvdSequenceTable& table = ProcessSequenceTable();
+        const SharedLockGuard tableHold(table.Lock());
+        selectors = table.SelectorsOf(*bar.base);
+    }
     if (selectors.empty()) {
         EmptyList(bar.hwndList);
         return;
@@ -143,7 +148,7 @@ void RefreshVariantList(const BarFields& bar, bool force) {
         return;
     }
     try {
-        RefreshUnderLocks(bar, force);
+        RefreshFromCopies(bar, force);
     } catch (const std::bad_alloc&) {
         EmptyList(bar.hwndList);
     }

@@ -155,18 +155,23 @@ TEST(DialogImplTest, MissingTemplateCreatesNothing) {
 
 // RunOnWindowThread: the task runs on the dialog's own thread, and only a task handed over by
 // the process itself runs.
+using TaskRun = CDialogImpl::TaskRun;
+constexpr DWORD TaskTimeoutMs = 10000;
+
 TEST(RunOnWindowThreadTest, RunsOnTheWindowsThreadOrNotAtAll) {
     EmptyTemplate dialogTemplate;
     RecordingDialog closed;
     bool ran = false;
-    EXPECT_FALSE(closed.RunOnWindowThread([&] { ran = true; })) << "no window to run it through";
+    EXPECT_EQ(closed.RunOnWindowThread([&] { ran = true; }, TaskTimeoutMs), TaskRun::NoWindow)
+        << "no window to run it through";
     EXPECT_FALSE(ran);
 
     RecordingDialog here;
     ASSERT_NE(here.CreateIndirect(GetModuleHandleW(nullptr), dialogTemplate.Get(), nullptr),
               nullptr);
     DWORD ranOn = 0;
-    EXPECT_TRUE(here.RunOnWindowThread([&] { ranOn = GetCurrentThreadId(); }));
+    EXPECT_EQ(here.RunOnWindowThread([&] { ranOn = GetCurrentThreadId(); }, TaskTimeoutMs),
+              TaskRun::Ran);
     EXPECT_EQ(ranOn, GetCurrentThreadId());
     // The message alone, as another sender might send it, runs nothing and changes nothing.
     const UINT message = RegisterWindowMessageW(L"Glyphwell.RunOnWindowThread");
@@ -192,15 +197,49 @@ TEST(RunOnWindowThreadTest, RunsOnTheWindowsThreadOrNotAtAll) {
     ASSERT_NE(other->m_hWnd, nullptr);
     bool destroyed = false;
     ranOn = 0;
-    EXPECT_TRUE(other->RunOnWindowThread([&] {
-        ranOn = GetCurrentThreadId();
-        destroyed = other->DestroyWindow() != FALSE;
-        delete other;
-    }));
+    EXPECT_EQ(other->RunOnWindowThread(
+                  [&] {
+                      ranOn = GetCurrentThreadId();
+                      destroyed = other->DestroyWindow() != FALSE;
+                      delete other;
+                  },
+                  TaskTimeoutMs),
+              TaskRun::Ran);
     EXPECT_EQ(ranOn, otherThread.load());
     EXPECT_TRUE(destroyed) << "only the window's own thread can destroy it";
     PostThreadMessageW(otherThread.load(), WM_QUIT, 0, 0);
     thread.join();
+}
+
+// A window whose thread does not pump: the call gives up after its time-out instead of waiting
+// for ever, and the task never runs, not even once that thread pumps again.
+TEST(RunOnWindowThreadTest, GivesUpOnAThreadThatDoesNotPump) {
+    RecordingDialog dialog;
+    std::atomic<DWORD> otherThread{0};
+    const HANDLE release = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    std::thread thread([&] {
+        EmptyTemplate local;
+        dialog.CreateIndirect(GetModuleHandleW(nullptr), local.Get(), nullptr);
+        otherThread = GetCurrentThreadId();
+        WaitForSingleObject(release, 60000);
+        MSG msg;
+        while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
+            DispatchMessageW(&msg);
+        }
+        dialog.DestroyWindow();
+    });
+    while (otherThread.load() == 0) {
+        Sleep(1);
+    }
+    std::atomic<bool> ran{false};
+    EXPECT_EQ(dialog.RunOnWindowThread([&] { ran = true; }, 200), TaskRun::TimedOut);
+    SetEvent(release);
+    // A task that the thread does take is run and waited for.
+    EXPECT_EQ(dialog.RunOnWindowThread([] {}, TaskTimeoutMs), TaskRun::Ran);
+    EXPECT_FALSE(ran.load()) << "a task given up on ran later";
+    PostThreadMessageW(otherThread.load(), WM_QUIT, 0, 0);
+    thread.join();
+    CloseHandle(release);
 }
 
 } // namespace

@@ -1,0 +1,403 @@
+// The real plug-in under a host that runs its windows on threads of their own and does more work
+// inside the plug-in's own host messages: windows created, destroyed and given events while the
+// plug-in waits for an answer, two properties dialogs at once, an unload while a window's thread
+// does not pump, and a process that ends without the unload event. Nothing may hang (the host's
+// watchdog ends the program with exit code 4 on a call that makes no progress) and nothing of a
+// frame may be used after it is freed.
+#include "../custombar/BarHostFixture.h"
+#include "../properties/PropertiesDialogDriver.h"
+#include "../tools/ProgramRun.h"
+
+#include <windows.h>
+#include <commctrl.h>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdint>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace glyphwell::test {
+namespace {
+
+using namespace devhost;
+
+constexpr DWORD HangTimeoutMs = 20000;
+constexpr ULONGLONG WaitBoundMs = 20000;
+
+const std::vector<std::string> KuzuVariants = {"845B E0100; Adobe-Japan1; CID+1481",
+                                               "845B E0101; Adobe-Japan1; CID+7652"};
+
+// Waits, polling, until done() holds or the bound passes; the answer of the last look.
+bool WaitUntil(const std::function<bool()>& done, ULONGLONG boundMs = WaitBoundMs) {
+    const ULONGLONG deadline = GetTickCount64() + boundMs;
+    while (!done()) {
+        if (GetTickCount64() > deadline) {
+            return false;
+        }
+        Sleep(10);
+    }
+    return true;
+}
+
+size_t CountEvents(const std::vector<LoggedEvent>& events, UINT bit) {
+    size_t count = 0;
+    for (const auto& event : events) {
+        count += (event.event & bit) != 0 ? 1 : 0;
+    }
+    return count;
+}
+
+struct FoundDialog {
+    std::wstring caption;
+    HWND dialog = nullptr;
+};
+
+BOOL CALLBACK FindCaptionedDialog(HWND window, LPARAM parameter) {
+    auto* found = reinterpret_cast<FoundDialog*>(parameter);
+    wchar_t caption[128] = {};
+    GetWindowTextW(window, caption, 128);
+    if (IsWindowVisible(window) != FALSE && found->caption == caption) {
+        found->dialog = window;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+// The visible properties dialog that the thread of main runs, or null.
+HWND PropertiesDialogOf(HWND main) {
+    FoundDialog found{PropertiesCaption, nullptr};
+    EnumThreadWindows(GetWindowThreadProcessId(main, nullptr), FindCaptionedDialog,
+                      reinterpret_cast<LPARAM>(&found));
+    return found.dialog;
+}
+
+class ThreadsAndReentryTest : public BarHostTest {
+protected:
+    void TearDown() override {
+        BarHostTest::TearDown();
+        if (!m_sequenceFile.empty()) {
+            DeleteFileW(m_sequenceFile.c_str());
+        }
+    }
+
+    // A host with the watchdog, windows on threads of their own when asked, a small sequence
+    // file of the test's own and the plug-in loaded.
+    Host& Start(bool threadPerWindow) {
+        HostOptions options;
+        options.threadPerWindow = threadPerWindow;
+        options.hangTimeoutMs = HangTimeoutMs;
+        wchar_t temp[MAX_PATH] = {};
+        GetTempPathW(MAX_PATH, temp);
+        static int serial = 0;
+        m_sequenceFile = std::wstring(temp) + L"glyphwell-threads-" +
+                         std::to_wstring(GetCurrentProcessId()) + L"-" + std::to_wstring(++serial) +
+                         L".txt";
+        std::ofstream file(m_sequenceFile.c_str(), std::ios::binary);
+        for (const auto& line : KuzuVariants) {
+            file << line << "\n";
+        }
+        file.close();
+        return StartWithSettings(options, m_sequenceFile);
+    }
+
+    // A window showing 葛 with its bar open and listing the base and both variants.
+    HWND WindowWithOpenBar() {
+        HWND main = NewWindow();
+        EXPECT_TRUE(Toggle(main)) << "the bar did not open";
+        EXPECT_EQ(ItemCount(List(main)), 3);
+        return main;
+    }
+
+    // Opens the properties dialog of main on a thread of the test's, as the host's menu would;
+    // the thread ends when the dialog does.
+    std::thread OpenPropertiesOf(HWND main) {
+        return std::thread([this, main] { m_host->PlugInProc(main, kProcShowProperties, 0, 0); });
+    }
+
+    HWND WaitForPropertiesOf(HWND main) {
+        HWND dialog = nullptr;
+        EXPECT_TRUE(WaitUntil([&] { return (dialog = PropertiesDialogOf(main)) != nullptr; }))
+            << "the properties dialog did not open";
+        return dialog;
+    }
+
+    std::wstring m_sequenceFile;
+};
+
+// A window is created on a new thread while OK in one window's properties dialog brings another
+// window's bar up to date, and that other window's thread calls an export meanwhile.
+TEST_F(ThreadsAndReentryTest, OkWhileAWindowIsBeingCreatedOnAnotherThread) {
+    Host& host = Start(true);
+    HWND a = WindowWithOpenBar();
+    HWND b = WindowWithOpenBar();
+    std::thread dialogThread = OpenPropertiesOf(a);
+    HWND dialog = WaitForPropertiesOf(a);
+    std::atomic<bool> acted{false};
+    std::atomic<bool> answered{false};
+    // Inside the first question about b's caret that the refresh asks: a third window comes on a
+    // thread of its own, and once its creation has begun b's own thread asks the plug-in for its
+    // state, as a host does at any moment.
+    host.RunInsideHostMessage(b, kMsgGetCaretPos, [&] {
+        const size_t created = CountEvents(host.Events(), kEventMainCreated);
+        host.CreateMainWindowOnNewThread();
+        WaitUntil([&] { return CountEvents(host.Events(), kEventMainCreated) > created; });
+        Sleep(150);
+        BOOL checked = FALSE;
+        answered = host.QueryStatus(b, &checked) != FALSE;
+        acted = true;
+    });
+    ASSERT_NE(dialog, nullptr);
+    Press(dialog, IDOK);
+    dialogThread.join();
+    EXPECT_TRUE(WaitUntil([&] { return acted.load(); })) << "b's list was not brought up to date";
+    EXPECT_TRUE(answered.load());
+    ASSERT_TRUE(WaitUntil([&] { return host.MainWindows().size() == 3; }));
+    HWND c = host.MainWindows().back();
+    host.SetText(c, Kuzu);
+    EXPECT_TRUE(Toggle(c));
+    EXPECT_EQ(ItemCount(List(c)), 3) << "the third window's bar works";
+    EXPECT_EQ(host.Hangs(), 0u);
+}
+
+// OK pressed in the properties dialogs of two windows on their own threads at once: the second
+// OK comes while the first one's settings reach the second window's bar.
+TEST_F(ThreadsAndReentryTest, OkInTwoPropertiesDialogsAtOnce) {
+    Host& host = Start(true);
+    HWND a = WindowWithOpenBar();
+    HWND b = WindowWithOpenBar();
+    std::thread threadA = OpenPropertiesOf(a);
+    std::thread threadB = OpenPropertiesOf(b);
+    HWND dialogA = WaitForPropertiesOf(a);
+    HWND dialogB = WaitForPropertiesOf(b);
+    std::atomic<bool> pressed{false};
+    host.RunInsideHostMessage(b, kMsgGetCaretPos, [&] {
+        SendMessageW(dialogB, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED),
+                     reinterpret_cast<LPARAM>(GetDlgItem(dialogB, IDOK)));
+        pressed = true;
+    });
+    ASSERT_NE(dialogA, nullptr);
+    ASSERT_NE(dialogB, nullptr);
+    Press(dialogA, IDOK);
+    threadA.join();
+    EXPECT_TRUE(WaitUntil([&] { return pressed.load(); }));
+    if (!pressed) {
+        Press(dialogB, IDCANCEL);
+    }
+    threadB.join();
+    EXPECT_EQ(PropertiesDialogOf(a), nullptr);
+    EXPECT_EQ(PropertiesDialogOf(b), nullptr);
+    EXPECT_EQ(ItemCount(List(a)), 3);
+    EXPECT_EQ(ItemCount(List(b)), 3);
+    EXPECT_EQ(host.Hangs(), 0u);
+}
+
+// Blocks of many sizes, each filled with one byte, taken right after something was freed: they
+// take its place, and a write into the freed object shows as a changed byte.
+class FreedMemoryWitness {
+public:
+    void Fill() {
+        for (size_t size = 16; size <= 1024; size += 8) {
+            for (int copy = 0; copy < 16; ++copy) {
+                auto block = std::make_unique<unsigned char[]>(size);
+                std::memset(block.get(), Pattern, size);
+                m_blocks.push_back({std::move(block), size});
+            }
+        }
+    }
+    // The blocks in which some byte changed.
+    size_t Overwritten() const {
+        size_t changed = 0;
+        for (const auto& [block, size] : m_blocks) {
+            for (size_t i = 0; i < size; ++i) {
+                if (block[i] != Pattern) {
+                    ++changed;
+                    break;
+                }
+            }
+        }
+        return changed;
+    }
+
+private:
+    static constexpr unsigned char Pattern = 0xA5;
+    struct Block {
+        std::unique_ptr<unsigned char[]> bytes;
+        size_t size;
+    };
+    std::vector<Block> m_blocks;
+};
+
+// The host destroys the main window while it answers the insertion of the chosen sequence: the
+// bar's notice and the window's closing event arrive inside the insertion.
+TEST_F(ThreadsAndReentryTest, WindowDestroyedWhileTheHostInsertsTheSequence) {
+    Host& host = Start(false);
+    HWND main = WindowWithOpenBar();
+    HWND list = List(main);
+    ASSERT_EQ(Selector(list, 1), 0xE0100u);
+    FreedMemoryWitness witness;
+    bool destroyed = false;
+    host.RunInsideHostMessage(main, kMsgInsertText, [&] {
+        host.DestroyMainWindow(main);
+        destroyed = IsWindow(main) == FALSE;
+        witness.Fill();
+    });
+    // The list's change notice as the dialog's window procedure receives it for a click on the
+    // check box of the first variant.
+    FocusOn(list);
+    NMLISTVIEW change{};
+    change.hdr.hwndFrom = list;
+    change.hdr.idFrom = 1029;
+    change.hdr.code = LVN_ITEMCHANGED;
+    change.iItem = 1;
+    change.uChanged = LVIF_STATE;
+    change.uOldState = INDEXTOSTATEIMAGEMASK(1);
+    change.uNewState = INDEXTOSTATEIMAGEMASK(2);
+    SendMessageW(GetParent(list), WM_NOTIFY, 1029, reinterpret_cast<LPARAM>(&change));
+    host.Pump();
+    EXPECT_TRUE(destroyed) << "the insertion did not reach the host";
+    EXPECT_EQ(witness.Overwritten(), 0u) << "the plug-in wrote into memory it had freed";
+    EXPECT_TRUE(host.MainWindows().empty());
+    // The plug-in still works for a new window (whose bar the window's end left to open at
+    // start-up).
+    HWND next = NewWindow();
+    EXPECT_TRUE(IsChecked(next));
+    EXPECT_EQ(ItemCount(List(next)), 3);
+    EXPECT_TRUE(host.DocumentViolations().empty());
+}
+
+// A forced-refresh event that the host sends inside the insertion, while another window's
+// properties OK waits to store the settings.
+TEST_F(ThreadsAndReentryTest, ForcedRefreshEventInsideTheInsertionWhileSettingsAreStored) {
+    Host& host = Start(true);
+    HWND main = WindowWithOpenBar();
+    HWND other = WindowWithOpenBar();
+    std::thread dialogThread = OpenPropertiesOf(other);
+    HWND dialog = WaitForPropertiesOf(other);
+    ASSERT_NE(dialog, nullptr);
+    std::atomic<bool> acted{false};
+    host.RunInsideHostMessage(main, kMsgInsertText, [&] {
+        Press(dialog, IDOK);
+        Sleep(300);
+        host.SendEvent(main, kEventConfigChanged);
+        acted = true;
+    });
+    HWND list = List(main);
+    host.RunOnWindowThread(main, [&] {
+        SetFocus(list);
+        NMLISTVIEW change{};
+        change.hdr.hwndFrom = list;
+        change.hdr.idFrom = 1029;
+        change.hdr.code = LVN_ITEMCHANGED;
+        change.iItem = 1;
+        change.uChanged = LVIF_STATE;
+        change.uOldState = INDEXTOSTATEIMAGEMASK(1);
+        change.uNewState = INDEXTOSTATEIMAGEMASK(2);
+        SendMessageW(GetParent(list), WM_NOTIFY, 1029, reinterpret_cast<LPARAM>(&change));
+    });
+    dialogThread.join();
+    EXPECT_TRUE(acted.load()) << "the insertion did not reach the host";
+    EXPECT_EQ(host.Text(main), Kuzu + L"\U000E0100");
+    EXPECT_EQ(host.Hangs(), 0u);
+}
+
+// With OpenStartup set, a window created on its own thread opens its bar during its creation
+// event; the host meanwhile gives another window's thread an event.
+TEST_F(ThreadsAndReentryTest, EventForAnotherWindowWhileABarOpensAtCreation) {
+    Host& host = Start(true);
+    host.StoreWriteDword(PluginKey, Subkey, L"OpenStartup", 1);
+    HWND first = NewWindow();
+    ASSERT_TRUE(IsChecked(first)) << "the bar did not open at start-up";
+    std::atomic<bool> acted{false};
+    host.RunInsideHostMessage(nullptr, kMsgOpenCustomBar, [&] {
+        host.SendEvent(first, kEventCaretMoved);
+        acted = true;
+    });
+    HWND second = NewWindow();
+    EXPECT_TRUE(acted.load());
+    EXPECT_TRUE(IsChecked(second));
+    EXPECT_EQ(host.Hangs(), 0u);
+}
+
+// The unload while a window's thread with an open bar does not pump for a while: the unload
+// may not wait for it forever, and after it nothing of the plug-in's may run on that thread.
+TEST_F(ThreadsAndReentryTest, UnloadWhileAWindowThreadDoesNotPump) {
+    Host& host = Start(true);
+    HWND busy = WindowWithOpenBar();
+    HWND dialog = Dialog(busy);
+    const HANDLE release = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    std::atomic<bool> blocked{false};
+    std::thread blocker([&] {
+        host.RunOnWindowThread(busy, [&] {
+            blocked = true;
+            WaitForSingleObject(release, 120000);
+        });
+    });
+    ASSERT_TRUE(WaitUntil([&] { return blocked.load(); }));
+    host.UnloadPlugin();
+    const bool unloadedWhileBlocked = WaitForSingleObject(release, 0) == WAIT_TIMEOUT;
+    SetEvent(release);
+    blocker.join();
+    host.RunOnWindowThread(busy, [] {});
+    host.Pump();
+    EXPECT_TRUE(unloadedWhileBlocked) << "the unload waited for the thread";
+    EXPECT_FALSE(host.PluginLoaded());
+    // Once the thread pumps again the bar closes itself there, through the host; until then its
+    // dialog could still call the plug-in's code, which therefore stays mapped.
+    EXPECT_FALSE(IsWindow(dialog));
+    EXPECT_TRUE(host.Bars(busy).empty());
+    EXPECT_TRUE(host.LastUnloadLeftModule());
+    EXPECT_EQ(host.Hangs(), 0u);
+    CloseHandle(release);
+}
+
+// The unload event while another window's thread is inside its own closing: the unload returns
+// only once that thread has left the plug-in's code.
+TEST_F(ThreadsAndReentryTest, UnloadWaitsForAClosingOnAnotherThread) {
+    Host& host = Start(true);
+    HWND closing = WindowWithOpenBar();
+    std::atomic<bool> inside{false};
+    std::atomic<bool> left{false};
+    host.RunInsideHostMessage(closing, kMsgCloseCustomBar, [&] {
+        inside = true;
+        Sleep(1000);
+        left = true;
+    });
+    // The closing event alone, so that the plug-in closes the open bar itself and waits for the
+    // host's answer.
+    std::thread closer([&] { host.SendEvent(closing, kEventMainClosing); });
+    ASSERT_TRUE(WaitUntil([&] { return inside.load(); }));
+    // A host that sends the unload event without waiting for the window's closing to return.
+    using OnEventsExport = void(WINAPI*)(HWND, UINT, LPARAM);
+    const auto onEvents = Export<OnEventsExport>("OnEvents");
+    ASSERT_NE(onEvents, nullptr);
+    onEvents(host.ViewOf(host.LoaderWindow()), kEventPluginUnloading, 0);
+    EXPECT_TRUE(left.load()) << "the unload returned while the closing still ran";
+    closer.join();
+    EXPECT_EQ(host.Hangs(), 0u);
+}
+
+// A host that ends its process with the plug-in loaded and a bar open, without the unload event:
+// nothing may pump, destroy windows or call the host during the exit.
+TEST_F(ThreadsAndReentryTest, ExitWithoutTheUnloadEvent) {
+    Start(false); // the sequence file and a store root of the test's own
+    const std::wstring program = ProgramFolder() + L"GlyphwellDevHost.exe";
+    const std::wstring arguments = L"--plugin " + Quoted(ProgramFolder() + L"Glyphwell.dll") +
+                                   L" --store-root " + Quoted(m_storeRoot + L"\\exit") +
+                                   L" --setting " + Quoted(L"SequencesFilePath=" + m_sequenceFile) +
+                                   L" --setting OpenStartup=1 --exit-without-unload";
+    wchar_t temp[MAX_PATH] = {};
+    GetTempPathW(MAX_PATH, temp);
+    const ProgramResult run = RunProgram(program, arguments, temp);
+    EXPECT_EQ(run.exitCode, 0u) << run.err;
+    EXPECT_EQ(run.err.find("dispatched during process exit"), std::string::npos) << run.err;
+}
+
+} // namespace
+} // namespace glyphwell::test
