@@ -248,31 +248,63 @@ bool CmapGlyphLookup::Format4Glyph(std::uint32_t codePoint, std::uint16_t& glyph
     return glyph != 0;
 }
 
+// 0 while no subtable lists the sequence; kUseDefault when one lists it as the base's glyph.
+constexpr std::uint32_t kUseDefault = 0x10000;
+
+std::uint32_t CmapGlyphLookup::SubtableGlyph(const Format14Subtable& subtable, std::uint32_t base,
+                                             std::uint32_t selector, bool& listed) const noexcept {
+    listed = false;
+    VariationSelectorRecord record(nullptr);
+    if (!SelectorRecordOf(subtable, selector, record)) {
+        return 0;
+    }
+    if (DefaultTableLists(UvsTableAt<UnicodeRange>(m_table, subtable, record.DefaultUvsOffset()),
+                          base)) {
+        listed = true;
+        return kUseDefault;
+    }
+    const std::uint32_t found = NonDefaultGlyph(
+        UvsTableAt<UvsMapping>(m_table, subtable, record.NonDefaultUvsOffset()), base);
+    listed = found != 0;
+    return found;
+}
+
 bool CmapGlyphLookup::VariationGlyph(std::uint32_t base, std::uint32_t selector,
                                      std::uint16_t& glyph) const noexcept {
     glyph = 0;
     if (selector == 0) {
         return NominalGlyph(base, glyph);
     }
-    // 0 while no subtable lists the sequence; kUseDefault when one lists it as the base's glyph.
-    constexpr std::uint32_t kUseDefault = 0x10000;
     std::uint32_t found = 0;
     // A table that repeats one subtable many times asks it as often; each time is a few binary
     // searches, and the answer is the same.
     (void)cmap::ForEachFormat14Subtable(m_table, [&](const Format14Subtable& subtable) {
-        VariationSelectorRecord record(nullptr);
-        if (!SelectorRecordOf(subtable, selector, record)) {
-            return true;
-        }
-        if (DefaultTableLists(
-                UvsTableAt<UnicodeRange>(m_table, subtable, record.DefaultUvsOffset()), base)) {
-            found = kUseDefault;
-            return false;
-        }
-        found = NonDefaultGlyph(
-            UvsTableAt<UvsMapping>(m_table, subtable, record.NonDefaultUvsOffset()), base);
-        return found == 0;
+        bool listed = false;
+        found = SubtableGlyph(subtable, base, selector, listed);
+        return !listed;
     });
+    if (found == kUseDefault) {
+        return NominalGlyph(base, glyph);
+    }
+    glyph = static_cast<std::uint16_t>(found);
+    return found != 0;
+}
+
+bool CmapGlyphLookup::VariationGlyph(std::uint32_t base, std::uint32_t selector,
+                                     std::span<const Format14Subtable> subtables,
+                                     std::uint16_t& glyph) const noexcept {
+    glyph = 0;
+    if (selector == 0) {
+        return NominalGlyph(base, glyph);
+    }
+    std::uint32_t found = 0;
+    for (const Format14Subtable& subtable : subtables) {
+        bool listed = false;
+        found = SubtableGlyph(subtable, base, selector, listed);
+        if (listed) {
+            break;
+        }
+    }
     if (found == kUseDefault) {
         return NominalGlyph(base, glyph);
     }

@@ -10,6 +10,11 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
+
+namespace glyphwell::cmap {
+struct Format14Subtable;
+} // namespace glyphwell::cmap
 
 namespace glyphwell {
 
@@ -38,7 +43,18 @@ public:
     [[nodiscard]] bool VariationGlyph(std::uint32_t base, std::uint32_t selector,
                                       std::uint16_t& glyph) const noexcept;
 
+    // The same, asking only the given format 14 subtables of this table, in their order: those
+    // that cmap::DistinctFormat14Subtables found once, so that a repeated record is not asked
+    // again for every sequence.
+    [[nodiscard]] bool VariationGlyph(std::uint32_t base, std::uint32_t selector,
+                                      std::span<const cmap::Format14Subtable> subtables,
+                                      std::uint16_t& glyph) const noexcept;
+
 private:
+    // The glyph that subtable gives the sequence: listed = false when it does not list it.
+    [[nodiscard]] std::uint32_t SubtableGlyph(const cmap::Format14Subtable& subtable,
+                                              std::uint32_t base, std::uint32_t selector,
+                                              bool& listed) const noexcept;
     [[nodiscard]] bool Format4Glyph(std::uint32_t codePoint, std::uint16_t& glyph) const noexcept;
     [[nodiscard]] bool Format12Glyph(std::uint32_t codePoint, std::uint16_t& glyph) const noexcept;
 

@@ -11,11 +11,10 @@
 
 namespace glyphwell::variants {
 
-void PrepareFontCoverage(const BarFields& bar) {
-    PrepareFontCoverage(bar, BuildFontCoverage);
-}
+namespace {
 
-void PrepareFontCoverage(const BarFields& bar, CoverageBuilder build) {
+template <typename Builder>
+void PrepareWith(const BarFields& bar, Builder build) {
     try {
         // A copy: resolving the font asks the host, and an insertion on this thread may be
         // running below this call.
@@ -28,6 +27,16 @@ void PrepareFontCoverage(const BarFields& bar, CoverageBuilder build) {
     } catch (const std::bad_alloc&) {
         // No entry: the next preparation tries again.
     }
+}
+
+} // namespace
+
+void PrepareFontCoverage(const BarFields& bar) {
+    PrepareWith(bar, BuildFontCoverageEntry);
+}
+
+void PrepareFontCoverage(const BarFields& bar, CoverageBuilder build) {
+    PrepareWith(bar, build);
 }
 
 bool FilterIvsFonts(const std::vector<LOGFONTW>& fonts, std::vector<LOGFONTW>& output) {

@@ -5,6 +5,7 @@
 #include "portable/ReaderWriterLock.h"
 #include "portable/WideString.h"
 #include "variants/CoverageList.h"
+#include "variants/FaceGlyphs.h"
 
 #include <compare>
 #include <cstddef>
@@ -48,7 +49,16 @@ static_assert(kPrintUsesDisplayOffset < kHostFontBlockSize);
 // The face name as a LOGFONTW holds it: at most 31 units.
 [[nodiscard]] WideString FaceNameForLogFont(WideStringView faceName);
 
-using FontCoverageMap = std::map<FontKey, CoverageList>;
+// What the cache keeps of one font: the sequences it covers and, when the build read them, the
+// glyph ids it draws them with (a build that gives only the coverage leaves the images to read
+// the glyph ids from the font itself).
+struct FontCoverageEntry {
+    CoverageList coverage;
+    FaceGlyphs glyphs;
+    bool hasGlyphs = false;
+};
+
+using FontCoverageMap = std::map<FontKey, FontCoverageEntry>;
 
 // One entry per image font that could be opened, added once and never changed or removed while the
 // plug-in is loaded. Guarded by FontCoverageLock: shared to look up, exclusive to add.

@@ -141,6 +141,26 @@ bool BuildFontCoverage(const FontKey& key, CoverageList& coverage) {
     });
 }
 
+bool BuildFontCoverageEntry(const FontKey& key, FontCoverageEntry& entry) {
+    entry.coverage.Clear();
+    entry.glyphs.Read({});
+    entry.hasGlyphs = false;
+    const LOGFONTW requested = LogFontOfKey(key);
+    const DirectWriteSession session;
+    MatchedFace match;
+    if (!MatchFontFace(session, requested, match) ||
+        !IsRequestedFace(match, requested.lfFaceName)) {
+        return false;
+    }
+    return ReadCmapTable(match.face.Get(), [&entry](std::span<const std::uint8_t> table) {
+        if (!table.empty()) {
+            ReadIvsCoverage(table, entry.coverage);
+        }
+        entry.glyphs.Read(table);
+        entry.hasGlyphs = true;
+    });
+}
+
 bool FilterIvsFontList(const std::vector<LOGFONTW>& fonts, std::vector<LOGFONTW>& output) {
     output.clear();
     const DirectWriteSession session;

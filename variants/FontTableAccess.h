@@ -93,6 +93,8 @@ template <class Reader>
 // Fills coverage with what the font of key lists. False when DirectWrite could not open it, or
 // matched a face that is not the one requested (IsRequestedFace).
 [[nodiscard]] bool BuildFontCoverage(const FontKey& key, CoverageList& coverage);
+// The same, with the face's glyph ids read from the same table into the entry.
+[[nodiscard]] bool BuildFontCoverageEntry(const FontKey& key, FontCoverageEntry& entry);
 
 // Every font of fonts, in order, whose 'cmap' lists an IVS selector; false when DirectWrite could
 // not be started.

@@ -6,6 +6,7 @@
 #include "variants/SelectedFontGlyphs.h"
 
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 namespace glyphwell {
@@ -127,12 +128,14 @@ bool AddImagesAsText(HIMAGELIST images, HDC compatibleWith, int width, int heigh
     return true;
 }
 
-// Every image by glyph id where the font gives one: the image font is made once and its 'cmap'
-// table read once for the list, and every image is painted in one memory device context with the
-// font selected. Without that device context or font, every image is drawn as text.
+// Every image by glyph id where the font gives one: the image font is made once and, unless
+// knownGlyphs gives them (one per selector), the glyph ids read from its 'cmap' table once for
+// the list, and every image is painted in one memory device context with the font selected.
+// Without that device context or font, every image is drawn as text.
 bool AddImagesByGlyphId(HIMAGELIST images, HDC compatibleWith, int width, int height,
                         const LOGFONTW& font, std::uint32_t base, const std::u32string& covered,
-                        const std::u32string& selectors) {
+                        const std::u32string& selectors,
+                        const std::vector<std::uint16_t>* knownGlyphs) {
     const platform::ScopedMemoryDC memory(compatibleWith);
     const platform::ScopedFont imageFont(CreateFontIndirectW(&font));
     if (memory.Get() == nullptr || imageFont.Get() == nullptr) {
@@ -145,12 +148,20 @@ bool AddImagesByGlyphId(HIMAGELIST images, HDC compatibleWith, int width, int he
         return false;
     }
     const platform::ScopedSelectObject selectFont(memory.Get(), imageFont.Get());
-    const SelectedFontGlyphs glyphs(memory.Get());
-    for (const std::uint32_t selector : selectors) {
+    std::optional<SelectedFontGlyphs> glyphs;
+    if (knownGlyphs == nullptr) {
+        glyphs.emplace(memory.Get());
+    }
+    for (std::size_t i = 0; i < selectors.size(); ++i) {
+        const std::uint32_t selector = selectors[i];
         const ImageText image = TextOf(base, selector, covered);
         WORD glyph = 0;
         if (image.covered) {
-            (void)glyphs.GlyphOf(base, selector, glyph);
+            if (knownGlyphs != nullptr) {
+                glyph = i < knownGlyphs->size() ? (*knownGlyphs)[i] : WORD{0};
+            } else {
+                (void)glyphs->GlyphOf(base, selector, glyph);
+            }
         }
         {
             // Selected only while painting: the image list selects the bitmap into a device
@@ -202,10 +213,26 @@ platform::ScopedImageList BuildGlyphImageList(HDC compatibleWith, int width, int
     }
     const bool added = drawing == GlyphDrawing::ByGlyphId
                            ? AddImagesByGlyphId(images.Get(), compatibleWith, width, height, font,
-                                                base, covered, selectors)
+                                                base, covered, selectors, nullptr)
                            : AddImagesAsText(images.Get(), compatibleWith, width, height, font,
                                              base, covered, selectors);
     if (!added) {
+        return {};
+    }
+    return images;
+}
+
+platform::ScopedImageList BuildGlyphImageList(HDC compatibleWith, int width, int height,
+                                              const LOGFONTW& font, std::uint32_t base,
+                                              const std::u32string& covered,
+                                              const std::u32string& selectors,
+                                              const std::vector<std::uint16_t>& glyphs) {
+    platform::ScopedImageList images(ImageList_Create(width, height, ILC_COLOR8, 0, 0));
+    if (images.Get() == nullptr) {
+        return images;
+    }
+    if (!AddImagesByGlyphId(images.Get(), compatibleWith, width, height, font, base, covered,
+                            selectors, &glyphs)) {
         return {};
     }
     return images;

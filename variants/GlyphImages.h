@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace glyphwell {
 
@@ -45,5 +46,12 @@ BuildGlyphImageList(HDC compatibleWith, int width, int height, const LOGFONTW& f
                     std::uint32_t base, const std::u32string& covered,
                     const std::u32string& selectors,
                     GlyphDrawing drawing = GlyphDrawing::ByGlyphId);
+
+// The same by glyph id, with glyphs[i] the glyph of selectors[i] as the font's cache entry gives
+// it (0: drawn as text), so that the font's 'cmap' table is not read again for the list.
+[[nodiscard]] platform::ScopedImageList
+BuildGlyphImageList(HDC compatibleWith, int width, int height, const LOGFONTW& font,
+                    std::uint32_t base, const std::u32string& covered,
+                    const std::u32string& selectors, const std::vector<std::uint16_t>& glyphs);
 
 } // namespace glyphwell

@@ -66,7 +66,8 @@ void SelectExistingItem(const BarFields& bar, std::uint32_t existing) {
 
 // Draws the images and inserts one item per selector, covered ones first when the settings say.
 void RebuildList(const BarFields& bar, const PluginSettingsRecord& settings, const FontKey& key,
-                 const std::u32string& selectors, const std::u32string& covered) {
+                 const std::u32string& selectors, const BaseGlyphs& found) {
+    const std::u32string& covered = found.covered;
     EmptyList(bar.hwndList);
     const std::uint32_t base = *bar.base;
     const GlyphImageFont image =
@@ -74,8 +75,10 @@ void RebuildList(const BarFields& bar, const PluginSettingsRecord& settings, con
     platform::ScopedImageList images;
     {
         const platform::ScopedGetDC dc(bar.hwndDialog);
-        images = BuildGlyphImageList(dc.Get(), image.side, image.side, image.font, base, covered,
-                                     selectors);
+        images = found.hasGlyphs ? BuildGlyphImageList(dc.Get(), image.side, image.side, image.font,
+                                                       base, covered, selectors, found.glyphs)
+                                 : BuildGlyphImageList(dc.Get(), image.side, image.side, image.font,
+                                                       base, covered, selectors);
     }
     if (images.Get() == nullptr) {
         return;
@@ -130,14 +133,14 @@ void RefreshFromCopies(const BarFields& bar, bool force) {
     }
     selectors.insert(selectors.begin(), 0);
     FontKey key;
-    std::u32string covered;
+    BaseGlyphs found;
     if (!ResolveImageFont(bar.hwndMain, settings, key) ||
-        !LookUpCoveredSelectors(key, *bar.base, covered)) {
+        !LookUpBaseGlyphs(key, *bar.base, selectors, found)) {
         EmptyList(bar.hwndList);
         return;
     }
-    covered.insert(covered.begin(), 0);
-    RebuildList(bar, settings, key, selectors, covered);
+    found.covered.insert(found.covered.begin(), 0);
+    RebuildList(bar, settings, key, selectors, found);
     SelectExistingItem(bar, existing);
 }
 

@@ -4,6 +4,7 @@
 // coverage reader lists, the edges of the code space, and values taken from the input.
 #include "variants/CmapCoverage.h"
 #include "variants/CmapGlyphLookup.h"
+#include "variants/FaceGlyphs.h"
 #include "variants/IvsSelector.h"
 
 #include <cstdint>
@@ -21,11 +22,14 @@ void Check(bool condition) {
     }
 }
 
-void Ask(const CmapGlyphLookup& lookup, bool hasIvsSelector, std::uint32_t base,
-         std::uint32_t selector) {
+// face holds the same table as the cache entry keeps it.
+void Ask(const CmapGlyphLookup& lookup, const glyphwell::FaceGlyphs& face, bool hasIvsSelector,
+         std::uint32_t base, std::uint32_t selector) {
     std::uint16_t glyph = 0xFFFF;
     const bool found = lookup.VariationGlyph(base, selector, glyph);
     Check(found == (glyph != 0));
+    std::uint16_t faceGlyph = 0xFFFF;
+    Check(face.GlyphOf(base, selector, faceGlyph) == found && faceGlyph == glyph);
     if (selector == 0) {
         std::uint16_t nominal = 0xFFFF;
         Check(lookup.NominalGlyph(base, nominal) == found && nominal == glyph);
@@ -40,6 +44,8 @@ void Ask(const CmapGlyphLookup& lookup, bool hasIvsSelector, std::uint32_t base,
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const glyphwell::opentype::Bytes table(data, size);
     const CmapGlyphLookup lookup(table);
+    glyphwell::FaceGlyphs face;
+    face.Read(table);
     CoverageList coverage;
     glyphwell::ReadIvsCoverage(table, coverage);
     const bool hasIvsSelector = glyphwell::CmapHasIvsSelector(table);
@@ -50,8 +56,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (++asked > 4096) {
             break;
         }
-        Ask(lookup, hasIvsSelector, pair.codePoint, pair.selector);
-        Ask(lookup, hasIvsSelector, pair.codePoint, 0);
+        Ask(lookup, face, hasIvsSelector, pair.codePoint, pair.selector);
+        Ask(lookup, face, hasIvsSelector, pair.codePoint, 0);
     }
     // The edges of the code space and of the selectors, and the input's first bytes as values.
     const std::uint32_t bases[] = {0,       0x20,    0x845B,   0xFFFE,   0xFFFF,
@@ -59,13 +65,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::uint32_t selectors[] = {0, 0xFE00, 0xE0100, 0xE0101, 0xE01EF, 0xFFFFFF};
     for (const std::uint32_t base : bases) {
         for (const std::uint32_t selector : selectors) {
-            Ask(lookup, hasIvsSelector, base, selector);
+            Ask(lookup, face, hasIvsSelector, base, selector);
         }
     }
     for (std::size_t i = 0; i + 2 <= size && i < 64; i += 2) {
         const std::uint32_t value = (std::uint32_t{data[i]} << 8) | data[i + 1];
-        Ask(lookup, hasIvsSelector, value, 0);
-        Ask(lookup, hasIvsSelector, 0x20000 + value, 0);
+        Ask(lookup, face, hasIvsSelector, value, 0);
+        Ask(lookup, face, hasIvsSelector, 0x20000 + value, 0);
     }
     return 0;
 }

@@ -3,6 +3,7 @@
 #include "GlyphLookupCases.h"
 #include "TableBuilder.h"
 #include "variants/CmapGlyphLookup.h"
+#include "variants/FaceGlyphs.h"
 
 #include <gtest/gtest.h>
 
@@ -31,10 +32,23 @@ void ExpectConsistent(const CmapGlyphLookup& lookup, std::uint32_t base, std::ui
     }
 }
 
+// The face's glyphs as the cache entry keeps them (each distinct subtable once) answer as the
+// lookup over the whole table does.
+void ExpectFaceGlyphsAgree(const CmapGlyphLookup& lookup, const FaceGlyphs& face,
+                           std::uint32_t base, std::uint32_t selector) {
+    std::uint16_t expected = 0xFFFF;
+    const bool found = lookup.VariationGlyph(base, selector, expected);
+    std::uint16_t glyph = 0xFFFF;
+    EXPECT_EQ(face.GlyphOf(base, selector, glyph), found);
+    EXPECT_EQ(glyph, expected);
+}
+
 void ExpectCase(const GlyphLookupCase& testCase) {
     SCOPED_TRACE(testCase.name);
     const ExactBytes table(testCase.table.Bytes());
     const CmapGlyphLookup lookup(table.Span());
+    FaceGlyphs face;
+    face.Read(table.Span());
     EXPECT_EQ(lookup.HasCharacterMap(), testCase.hasCharacterMap);
     for (const GlyphQuery& query : testCase.queries) {
         SCOPED_TRACE(QueryName(query));
@@ -42,6 +56,7 @@ void ExpectCase(const GlyphLookupCase& testCase) {
         const bool found = lookup.VariationGlyph(query.base, query.selector, glyph);
         EXPECT_EQ(glyph, query.glyph);
         ExpectConsistent(lookup, query.base, query.selector, found, glyph);
+        ExpectFaceGlyphsAgree(lookup, face, query.base, query.selector);
     }
 }
 
@@ -72,10 +87,13 @@ TEST(CmapGlyphLookup, EveryPrefixOfEveryCase) {
             SCOPED_TRACE(testCase.name + " cut to " + std::to_string(size));
             const ExactBytes table(std::span<const std::uint8_t>(bytes).first(size));
             const CmapGlyphLookup lookup(table.Span());
+            FaceGlyphs face;
+            face.Read(table.Span());
             for (const GlyphQuery& query : testCase.queries) {
                 std::uint16_t glyph = 0xFFFF;
                 const bool found = lookup.VariationGlyph(query.base, query.selector, glyph);
                 ExpectConsistent(lookup, query.base, query.selector, found, glyph);
+                ExpectFaceGlyphsAgree(lookup, face, query.base, query.selector);
             }
         }
     }

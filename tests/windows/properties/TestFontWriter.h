@@ -13,11 +13,8 @@
 
 namespace glyphwell::test {
 
-// The 'cmap' of a test font: format 4 subtables for Unicode (0/3 and 3/1) mapping 'A' and U+845B
-// to glyph 1, and the given format 14 subtable under 0/5 at subtableOffset (0: right after the
-// format 4 subtable, as a sound table has it).
-inline std::vector<uint8_t> TestCmap(const std::vector<uint8_t>& format14,
-                                     uint32_t format14Offset = 0) {
+// A format 4 subtable mapping 'A' and U+845B to glyph 1.
+inline TableBuilder TestFormat4() {
     TableBuilder format4;
     format4
         .U16(4)                       // format
@@ -40,6 +37,15 @@ inline std::vector<uint8_t> TestCmap(const std::vector<uint8_t>& format14,
         .U16(0)                       // idRangeOffset[0]
         .U16(0)                       // idRangeOffset[1]
         .U16(0);                      // idRangeOffset[2]
+    return format4;
+}
+
+// The 'cmap' of a test font: format 4 subtables for Unicode (0/3 and 3/1) mapping 'A' and U+845B
+// to glyph 1, and the given format 14 subtable under 0/5 at subtableOffset (0: right after the
+// format 4 subtable, as a sound table has it).
+inline std::vector<uint8_t> TestCmap(const std::vector<uint8_t>& format14,
+                                     uint32_t format14Offset = 0) {
+    const TableBuilder format4 = TestFormat4();
     constexpr uint32_t headerSize = 4 + 3 * 8;
     const uint32_t format4Offset = headerSize;
     const uint32_t soundFormat14Offset = headerSize + format4.Size32();
@@ -57,6 +63,30 @@ inline std::vector<uint8_t> TestCmap(const std::vector<uint8_t>& format14,
         .U32(format4Offset)
         .Append(format4)
         .Append(format14);
+    return cmap.Bytes();
+}
+
+// The same mapping with a 0/5 encoding record repeated records times, every copy naming the
+// format 14 subtable repeated, and after them one more naming the subtable last (at most 65,532
+// copies, as numTables is 16-bit): a reader that looks for a sequence of last in every record
+// in turn reads repeated again and again first.
+inline std::vector<uint8_t> RepeatedRecordCmap(const std::vector<uint8_t>& repeated,
+                                               const std::vector<uint8_t>& last, uint32_t records) {
+    const TableBuilder format4 = TestFormat4();
+    const uint32_t headerSize = 4 + (records + 3) * 8;
+    const uint32_t format4Offset = headerSize;
+    const uint32_t repeatedOffset = headerSize + format4.Size32();
+    const auto lastOffset = static_cast<uint32_t>(repeatedOffset + repeated.size());
+    TableBuilder cmap;
+    cmap.U16(0)                            // version
+        .U16(records + 3);                 // numTables
+    cmap.U16(0).U16(3).U32(format4Offset); // Unicode BMP
+    for (uint32_t i = 0; i < records; ++i) {
+        cmap.U16(0).U16(5).U32(repeatedOffset); // variation sequences, again and again
+    }
+    cmap.U16(0).U16(5).U32(lastOffset);
+    cmap.U16(3).U16(1).U32(format4Offset); // Windows, Unicode BMP
+    cmap.Append(format4).Append(repeated).Append(last);
     return cmap.Bytes();
 }
 

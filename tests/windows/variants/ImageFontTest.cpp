@@ -8,6 +8,7 @@
 #include "host/SettingsStore.h"
 #include "variants/FontTableAccess.h"
 #include "variants/ImageFont.h"
+#include "variants/SelectedFontGlyphs.h"
 
 namespace glyphwell::test {
 namespace {
@@ -64,6 +65,40 @@ TEST(BuildFontCoverageTest, HanaMinAListsItsSequencesSorted) {
     EXPECT_EQ(coverage.Count(), 28770u);
     EXPECT_EQ(coverage.Capacity(), coverage.Count());
     EXPECT_TRUE(std::is_sorted(coverage.Pairs().begin(), coverage.Pairs().end()));
+}
+
+// The glyph ids that the cache entry keeps are those that the GDI font the images are drawn in
+// gives, read from its own 'cmap' table: every sequence of HanaMinA, and bases alone.
+TEST(BuildFontCoverageTest, EntryGlyphsAreThoseOfTheDrawnFont) {
+    FontCoverageEntry entry;
+    ASSERT_TRUE(BuildFontCoverageEntry(Named(kHanaMinA), entry));
+    ASSERT_TRUE(entry.hasGlyphs);
+    CoverageList coverage;
+    ASSERT_TRUE(BuildFontCoverage(Named(kHanaMinA), coverage));
+    ASSERT_TRUE(std::equal(coverage.Pairs().begin(), coverage.Pairs().end(),
+                           entry.coverage.Pairs().begin(), entry.coverage.Pairs().end()));
+
+    LOGFONTW font = LogFontOfKey(Named(kHanaMinA));
+    font.lfHeight = -32;
+    const platform::ScopedGetDC screen(nullptr);
+    const platform::ScopedMemoryDC memory(screen.Get());
+    const platform::ScopedFont gdiFont(CreateFontIndirectW(&font));
+    const platform::ScopedSelectObject selected(memory.Get(), gdiFont.Get());
+    const SelectedFontGlyphs drawn(memory.Get());
+    ASSERT_TRUE(drawn.HasTable());
+    size_t withGlyph = 0;
+    for (const CoveragePair& pair : entry.coverage.Pairs()) {
+        for (const uint32_t selector : {pair.selector, 0u}) {
+            uint16_t kept = 0xFFFF;
+            WORD expected = 0xFFFF;
+            EXPECT_EQ(entry.glyphs.GlyphOf(pair.codePoint, selector, kept),
+                      drawn.GlyphOf(pair.codePoint, selector, expected))
+                << std::hex << pair.codePoint << " " << selector;
+            EXPECT_EQ(kept, expected) << std::hex << pair.codePoint << " " << selector;
+            withGlyph += kept != 0 ? 1 : 0;
+        }
+    }
+    EXPECT_GT(withGlyph, entry.coverage.Count());
 }
 
 TEST(FilterIvsFontsTest, KeepsFontsWithSelectorsInOrder) {
