@@ -15,6 +15,7 @@
 # one build.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/jobs.sh
 seconds=180
 seed=20261218
 control=()
@@ -35,7 +36,7 @@ mkdir -p "$build"
 (
     flock 9
     cmake --preset windows -B "$build" >/dev/null
-    cmake --build "$build" -j "$(nproc)" --target Glyphwell GlyphwellSoak
+    cmake --build "$build" -j "$jobs" --target Glyphwell GlyphwellSoak
 ) 9>"$build/.soak-build.lock"
 
 real=$(realpath -m ../shared/data/IVD_Sequences.txt)
