@@ -95,12 +95,17 @@ TEST_P(InsertionModelTest, EveryPositionModeAndPickAgreesWithThePlan) {
                 const bool found = ResolveTarget(m_main, mode, target);
                 const uint32_t base = found ? target[0] : 0x845B;
                 const uint32_t present = found ? ExistingSelector(target) : 0;
-                for (const uint32_t pick : {0u, present, 0xE0100u, 0xE0101u}) {
+                // The base alone, the selector there (or none), and another one.
+                const uint32_t other = present == 0xE0100u ? 0xE0101u : 0xE0100u;
+                bool untouched = true;
+                for (const uint32_t pick : {0u, present, other}) {
                     ++cases;
-                    m_host->SetText(m_main, document);
-                    m_host->SetSelection(m_main, anchor.line, anchor.column, caret.line,
-                                         caret.column);
-                    m_host->Pump();
+                    if (!untouched) {
+                        m_host->SetText(m_main, document);
+                        m_host->SetSelection(m_main, anchor.line, anchor.column, caret.line,
+                                             caret.column);
+                        m_host->Pump();
+                    }
                     m_host->ClearLog();
                     SCOPED_TRACE(testing::Message()
                                  << "mode " << mode << " anchor " << anchor.line << ":"
@@ -116,6 +121,7 @@ TEST_P(InsertionModelTest, EveryPositionModeAndPickAgreesWithThePlan) {
                                          PlanInsertion(line, mode, columns, base, pick, plan);
                     variants::InsertSequence(bar, base, pick);
                     m_host->Pump();
+                    untouched = false;
                     Place anchorAfter;
                     Place caretAfter;
                     Selection(anchorAfter, caretAfter);
