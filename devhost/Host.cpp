@@ -140,6 +140,14 @@ LRESULT Host::PlugInProc(HWND main, UINT code, WPARAM wParam, LPARAM lParam) {
     return result;
 }
 
+std::shared_future<LRESULT> Host::PostPlugInProc(HWND main, UINT code, WPARAM wParam,
+                                                 LPARAM lParam) {
+    HostCore& core = m_impl->core;
+    return core.PostTo(main, [&core, main, code, wParam, lParam] {
+        return core.PlugInProc(core.ViewOf(main), code, wParam, lParam);
+    });
+}
+
 UINT Host::GetMenuTextID() {
     const std::shared_ptr<PluginModule> plugin = m_impl->core.Plugin();
     return plugin != nullptr ? plugin->Exports().getMenuTextId() : 0;

@@ -4,6 +4,7 @@
 #include "devhost/EditCheck.h"
 #include "devhost/FontBlock.h"
 #include "devhost/TextView.h"
+#include "devhost/ThreadStacks.h"
 
 #include <commctrl.h>
 
@@ -22,6 +23,8 @@ constexpr DWORD kThreadWaitMs = 30000;
 [[noreturn]] void FailHard(const char* what) {
     std::fprintf(stderr, "devhost: %s did not finish within %lu ms\n", what,
                  static_cast<unsigned long>(kThreadWaitMs));
+    // Where each thread waits: what the one that did not finish is stuck on.
+    std::fwprintf(stderr, L"devhost: the threads:\n%ls", DescribeAllThreadStacks().c_str());
     std::fflush(stderr);
     TerminateProcess(GetCurrentProcess(), 3);
     for (;;) {
@@ -325,6 +328,11 @@ HWND HostCore::CreateMainWindow() {
     }
     HWND main = created.get();
     std::lock_guard lock(m_mutex);
+    // The threads of windows that have gone are waited for no more: a host that opens windows
+    // all day keeps only the handles of the threads that still run.
+    std::erase_if(m_threads, [](const ThreadHandle& ended) {
+        return WaitForSingleObject(ended.Get(), 0) == WAIT_OBJECT_0;
+    });
     m_threads.push_back(std::move(thread));
     return main;
 }
@@ -416,6 +424,19 @@ void HostCore::RunOn(HWND main, const std::function<void()>& f) const {
         GetLastError() == ERROR_TIMEOUT) {
         FailHard("a call on a main window's thread");
     }
+}
+
+std::shared_future<LRESULT> HostCore::PostTo(HWND main, std::function<LRESULT()> run) {
+    auto call = std::make_unique<PostedCall>();
+    call->run = std::move(run);
+    std::shared_future<LRESULT> answer = call->done.get_future().share();
+    if (StateOf(main) != nullptr &&
+        PostMessageW(main, kMsgRunPosted, 0, reinterpret_cast<LPARAM>(call.get())) != FALSE) {
+        call.release(); // the message owns it now
+    } else {
+        call->done.set_value(0);
+    }
+    return answer;
 }
 
 void HostCore::UpdateStatus(MainWindowState& state) {

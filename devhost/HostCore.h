@@ -15,6 +15,7 @@
 
 #include <atomic>
 #include <functional>
+#include <future>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -23,6 +24,12 @@
 namespace devhost {
 
 class HostCore;
+
+// A call posted to a main window's thread (kMsgRunPosted) and the promise of its answer.
+struct PostedCall {
+    std::function<LRESULT()> run;
+    std::promise<LRESULT> done;
+};
 
 // Private messages of the host's own windows.
 inline constexpr UINT kMsgRunOnThread = WM_APP + 1;     // lParam: std::function<void()>*
@@ -35,6 +42,8 @@ inline constexpr UINT kMsgExitProbe = WM_APP + 5;
 inline constexpr UINT kExitCodeDispatchedDuringExit = 5;
 // Whether ExitWithoutUnload has begun the process's exit.
 bool ProcessIsExiting();
+// lParam: a PostedCall, owned by the message from here on; run from the window's loop.
+inline constexpr UINT kMsgRunPosted = WM_APP + 16;
 
 struct BarState {
     UINT id = 0;
@@ -105,6 +114,9 @@ public:
     HWND LoaderWindow() const { return m_loader != nullptr ? m_loader->main : nullptr; }
     // Runs f on the thread of the window (directly when that is the calling thread).
     void RunOn(HWND main, const std::function<void()>& f) const;
+    // Posts run to the window's thread; the future gets its answer, or 0 when the window goes
+    // first.
+    std::shared_future<LRESULT> PostTo(HWND main, std::function<LRESULT()> run);
 
     // Events and exports, on the calling thread.
     void SendEvent(HWND view, UINT event, LPARAM lParam = 0);

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <future>
 #include <memory>
 #include <string>
 #include <vector>
@@ -174,6 +175,12 @@ public:
     void OnCommand(HWND main);
     BOOL QueryStatus(HWND main, BOOL* checked);
     LRESULT PlugInProc(HWND main, UINT code, WPARAM wParam, LPARAM lParam);
+    // PlugInProc posted to the window's thread, run from its message loop as the host's menu runs
+    // it, and returning at once: a modal dialog that the call opens stays open while the caller
+    // goes on, e.g. to open the properties of another window beside it. The future is ready when
+    // the call has returned (with 0 when the window went before its turn came).
+    std::shared_future<LRESULT> PostPlugInProc(HWND main, UINT code, WPARAM wParam = 0,
+                                               LPARAM lParam = 0);
     UINT GetMenuTextID();
     UINT GetStatusMessageID();
     UINT GetBitmapID();

@@ -1,11 +1,12 @@
 // GlyphwellDevHost.exe: the development host as a program for people.
 //   GlyphwellDevHost.exe [--plugin X.dll] [--open FILE] [--open-bar] [--screenshot OUT.png]
-//                        [--log] [--threads] [--version N] [--store-root KEY]
+//                        [--describe] [--log] [--threads] [--version N] [--store-root KEY]
 //                        [--setting NAME=VALUE]... [--size WIDTHxHEIGHT] [--view-font FACE]
 //                        [--exit-without-unload] [FILE]
 #include "devhost/HostTestApi.h"
 #include "devhost/HostProtocol.h"
 #include "devhost/LogSequence.h"
+#include "devhost/PictureDescription.h"
 
 #include <shellapi.h>
 
@@ -32,6 +33,20 @@ void Report(const std::wstring& line) {
     MessageBoxW(nullptr, line.c_str(), L"Glyphwell development host", MB_ICONERROR | MB_OK);
 }
 
+// Standard output, UTF-8: what the picture shows, for a script to print.
+void Say(const std::wstring& text) {
+    HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
+    const int size = WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()),
+                                         nullptr, 0, nullptr, nullptr);
+    std::string bytes(static_cast<size_t>(size), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()), bytes.data(), size,
+                        nullptr, nullptr);
+    DWORD written = 0;
+    if (out != nullptr && out != INVALID_HANDLE_VALUE) {
+        WriteFile(out, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+    }
+}
+
 std::wstring Widen(const std::string& text) {
     const int size =
         MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
@@ -46,6 +61,7 @@ struct Arguments {
     std::wstring screenshot;
     bool openBar = false;
     bool log = false;
+    bool describe = false; // with --screenshot: what the picture shows, on standard output
     // Once the window is up (and the bar open): the process ends without event 0x800.
     bool exitWithoutUnload = false;
     SIZE size{}; // of the main window; 0 × 0: the host's own
@@ -103,6 +119,8 @@ bool Parse(int count, wchar_t** values, Arguments* arguments, std::wstring* erro
             arguments->exitWithoutUnload = true;
         } else if (argument == L"--log") {
             arguments->log = true;
+        } else if (argument == L"--describe") {
+            arguments->describe = true;
         } else if (argument == L"--threads") {
             arguments->options.threadPerWindow = true;
         } else if (argument == L"--version") {
@@ -174,9 +192,9 @@ int Run(int count, wchar_t** values) {
     if (!Parse(count, values, &arguments, &error)) {
         Report(L"GlyphwellDevHost: " + error);
         Report(L"usage: GlyphwellDevHost [--plugin X.dll] [--open FILE] [--open-bar] "
-               L"[--screenshot OUT.png] [--log] [--threads] [--version N] [--store-root KEY] "
-               L"[--setting NAME=VALUE]... [--size WIDTHxHEIGHT] [--view-font FACE] "
-               L"[--exit-without-unload] [FILE]");
+               L"[--screenshot OUT.png] [--describe] [--log] [--threads] [--version N] "
+               L"[--store-root KEY] [--setting NAME=VALUE]... [--size WIDTHxHEIGHT] "
+               L"[--view-font FACE] [--exit-without-unload] [FILE]");
         return 2;
     }
     arguments.options.interactive = arguments.screenshot.empty();
@@ -231,6 +249,9 @@ int Run(int count, wchar_t** values) {
         Sleep(50);
     }
     const bool saved = host.Screenshot(main, arguments.screenshot, &error);
+    if (saved && arguments.describe) {
+        Say(devhost::DescribePicture(host, main));
+    }
     if (arguments.log) {
         PrintLog(host);
     }

@@ -12,6 +12,7 @@
 
 #include <exception>
 #include <functional>
+#include <memory>
 
 namespace devhost {
 namespace {
@@ -308,6 +309,12 @@ LRESULT MainProcedure(HWND main, UINT message, WPARAM wParam, LPARAM lParam) {
         (*reinterpret_cast<std::function<void()>*>(lParam))();
         core.CheckEditsOutsidePluginCalls();
         return 0;
+    case kMsgRunPosted: {
+        const std::unique_ptr<PostedCall> call(reinterpret_cast<PostedCall*>(lParam));
+        call->done.set_value(call->run());
+        core.CheckEditsOutsidePluginCalls();
+        return 0;
+    }
     case kMsgBarDocked:
         core.OnBarDocked(*state, static_cast<UINT>(wParam));
         return 0;
@@ -329,7 +336,13 @@ LRESULT MainProcedure(HWND main, UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_CLOSE:
         core.CloseMainWindow(*state);
         return 0;
-    case WM_DESTROY:
+    case WM_DESTROY: {
+        // Calls posted here that never ran: their futures answer 0, their records go.
+        MSG posted;
+        while (PeekMessageW(&posted, main, kMsgRunPosted, kMsgRunPosted, PM_REMOVE) != FALSE) {
+            const std::unique_ptr<PostedCall> call(reinterpret_cast<PostedCall*>(posted.lParam));
+            call->done.set_value(0);
+        }
         if (state->toolbar != nullptr) {
             DestroyToolbarImages(state->toolbar);
         }
@@ -340,6 +353,7 @@ LRESULT MainProcedure(HWND main, UINT message, WPARAM wParam, LPARAM lParam) {
             }
         }
         return 0;
+    }
     case WM_NCDESTROY: {
         delete static_cast<MainWindowExtra*>(RemovePropW(main, L"GlyphwellDevHostExtra"));
         SetWindowLongPtrW(main, GWLP_USERDATA, 0);

@@ -130,6 +130,13 @@ struct ModalAnswerer::Impl {
                 }
             }
         }
+        // Recorded before it is answered: whoever waits for the modal to end must find it here
+        // when it has.
+        {
+            std::lock_guard lock(mutex);
+            seen.push_back(modal);
+            seenChanged.notify_all();
+        }
         if (modal.answered && matched.action) {
             matched.action(dialog);
         } else if (modal.answered) {
@@ -146,9 +153,6 @@ struct ModalAnswerer::Impl {
                                                  : IDCANCEL;
             Press(dialog, id);
         }
-        std::lock_guard lock(mutex);
-        seen.push_back(std::move(modal));
-        seenChanged.notify_all();
     }
 };
 

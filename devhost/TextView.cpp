@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <exception>
 #include <memory>
+#include <mutex>
 
 namespace devhost {
 namespace {
@@ -39,6 +40,23 @@ WNDPROC EditProcedure() {
     return procedure;
 }
 
+// Wine's edit control lays its text out with Wine's uniscribe, which keeps one cache per font for
+// the whole process and, when two threads create the cache of the same font at once, unlinks the
+// wrong one and frees one still listed: the list is corrupt, and its lock ends held for good (a
+// view's paint of another thread then waits in usp10's init_script_cache, and so does every call
+// to that window). With every view's window on a thread of its own, the views' work in the edit
+// control is therefore done one thread at a time. A recursive lock: the edit control sends to
+// its own window; nothing it does waits on another thread. Its context menu is a modal loop and
+// runs without the lock.
+LRESULT CallEdit(HWND view, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_CONTEXTMENU) {
+        return CallWindowProcW(EditProcedure(), view, message, wParam, lParam);
+    }
+    static std::recursive_mutex editLock;
+    const std::lock_guard guard(editLock);
+    return CallWindowProcW(EditProcedure(), view, message, wParam, lParam);
+}
+
 ViewState* StateOf(HWND view) {
     return static_cast<ViewState*>(GetPropW(view, kStateProperty));
 }
@@ -50,8 +68,7 @@ std::wstring RawText(HWND view) {
 void RawSelection(HWND view, size_t* begin, size_t* end) {
     DWORD start = 0;
     DWORD stop = 0;
-    CallWindowProcW(EditProcedure(), view, EM_GETSEL, reinterpret_cast<WPARAM>(&start),
-                    reinterpret_cast<LPARAM>(&stop));
+    CallEdit(view, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&stop));
     *begin = start;
     *end = stop;
 }
@@ -76,8 +93,8 @@ void Follow(HWND view, ViewState& state) {
 }
 
 void SetRaw(HWND view, ViewState& state, size_t anchor, size_t caret) {
-    CallWindowProcW(EditProcedure(), view, EM_SETSEL, anchor, static_cast<LPARAM>(caret));
-    CallWindowProcW(EditProcedure(), view, EM_SCROLLCARET, 0, 0);
+    CallEdit(view, EM_SETSEL, anchor, static_cast<LPARAM>(caret));
+    CallEdit(view, EM_SCROLLCARET, 0, 0);
     state.anchor = anchor;
     state.caret = caret;
 }
@@ -93,8 +110,8 @@ void KeepPairsWhole(HWND view, ViewState& state, bool forward) {
 
 void Report(HWND view, ViewState& state, UINT message) {
     UINT events = 0;
-    if (CallWindowProcW(EditProcedure(), view, EM_GETMODIFY, 0, 0) != 0) {
-        CallWindowProcW(EditProcedure(), view, EM_SETMODIFY, FALSE, 0);
+    if (CallEdit(view, EM_GETMODIFY, 0, 0) != 0) {
+        CallEdit(view, EM_SETMODIFY, FALSE, 0);
         events |= kEventTextChanged;
         if (message == WM_CHAR) {
             events |= kEventCharTyped;
@@ -132,16 +149,13 @@ private:
 // the view's font maps to a glyph is drawn again by that glyph id, in the cell that the edit
 // control gave the two characters, in its colours (the selection's when selected).
 void DrawSequencesByGlyph(HWND view, ViewState& state, HDC dc) {
-    const auto font =
-        reinterpret_cast<HFONT>(CallWindowProcW(EditProcedure(), view, WM_GETFONT, 0, 0));
+    const auto font = reinterpret_cast<HFONT>(CallEdit(view, WM_GETFONT, 0, 0));
     if (font == nullptr) {
         return;
     }
     const std::wstring text = RawText(view);
-    const auto line = [&](WPARAM index) {
-        return CallWindowProcW(EditProcedure(), view, EM_LINEINDEX, index, 0);
-    };
-    const LRESULT firstLine = CallWindowProcW(EditProcedure(), view, EM_GETFIRSTVISIBLELINE, 0, 0);
+    const auto line = [&](WPARAM index) { return CallEdit(view, EM_LINEINDEX, index, 0); };
+    const LRESULT firstLine = CallEdit(view, EM_GETFIRSTVISIBLELINE, 0, 0);
     const LRESULT first = line(static_cast<WPARAM>(firstLine));
     if (first < 0) {
         return;
@@ -151,7 +165,7 @@ void DrawSequencesByGlyph(HWND view, ViewState& state, HDC dc) {
     TEXTMETRICW metrics{};
     GetTextMetricsW(dc, &metrics);
     RECT client{};
-    CallWindowProcW(EditProcedure(), view, EM_GETRECT, 0, reinterpret_cast<LPARAM>(&client));
+    CallEdit(view, EM_GETRECT, 0, reinterpret_cast<LPARAM>(&client));
     const LONG lineHeight = std::max<LONG>(metrics.tmHeight, 1);
     const LRESULT lastLine = firstLine + (client.bottom - client.top) / lineHeight + 1;
     const LRESULT after = line(static_cast<WPARAM>(lastLine + 1));
@@ -173,8 +187,7 @@ void DrawSequencesByGlyph(HWND view, ViewState& state, HDC dc) {
         if (!state.glyphs->GlyphOf(span.base, span.selector, glyph)) {
             continue;
         }
-        const LRESULT position =
-            CallWindowProcW(EditProcedure(), view, EM_POSFROMCHAR, span.offset, 0);
+        const LRESULT position = CallEdit(view, EM_POSFROMCHAR, span.offset, 0);
         if (position == -1) {
             continue;
         }
@@ -183,8 +196,7 @@ void DrawSequencesByGlyph(HWND view, ViewState& state, HDC dc) {
         // The cell ends where the edit control put the next character; at the end of the text,
         // where the two characters' extent ends.
         int right = x;
-        const LRESULT next =
-            CallWindowProcW(EditProcedure(), view, EM_POSFROMCHAR, span.offset + span.units, 0);
+        const LRESULT next = CallEdit(view, EM_POSFROMCHAR, span.offset + span.units, 0);
         if (next != -1 && static_cast<short>(HIWORD(next)) == y) {
             right = static_cast<short>(LOWORD(next));
         }
@@ -228,7 +240,7 @@ private:
 // again.
 LRESULT Paint(HWND view, ViewState& state, WPARAM givenDc) {
     if (givenDc != 0) {
-        const LRESULT result = CallWindowProcW(EditProcedure(), view, WM_PAINT, givenDc, 0);
+        const LRESULT result = CallEdit(view, WM_PAINT, givenDc, 0);
         DrawSequencesByGlyph(view, state, reinterpret_cast<HDC>(givenDc));
         return result;
     }
@@ -236,8 +248,7 @@ LRESULT Paint(HWND view, ViewState& state, WPARAM givenDc) {
     if (paint.Get() == nullptr) {
         return 0;
     }
-    const LRESULT result =
-        CallWindowProcW(EditProcedure(), view, WM_PAINT, reinterpret_cast<WPARAM>(paint.Get()), 0);
+    const LRESULT result = CallEdit(view, WM_PAINT, reinterpret_cast<WPARAM>(paint.Get()), 0);
     DrawSequencesByGlyph(view, state, paint.Get());
     return result;
 }
@@ -251,11 +262,11 @@ LRESULT ViewProcedure(HWND view, UINT message, WPARAM wParam, LPARAM lParam) {
     }
     ViewState* state = StateOf(view);
     if (state == nullptr) {
-        return CallWindowProcW(EditProcedure(), view, message, wParam, lParam);
+        return CallEdit(view, message, wParam, lParam);
     }
     if (message == WM_NCDESTROY) {
         RemovePropW(view, kStateProperty);
-        const LRESULT result = CallWindowProcW(EditProcedure(), view, message, wParam, lParam);
+        const LRESULT result = CallEdit(view, message, wParam, lParam);
         delete state;
         return result;
     }
@@ -287,7 +298,7 @@ LRESULT ViewProcedure(HWND view, UINT message, WPARAM wParam, LPARAM lParam) {
     ++state->depth;
     LRESULT result = 0;
     if (message == EM_SETSEL) {
-        result = CallWindowProcW(EditProcedure(), view, message, wParam, lParam);
+        result = CallEdit(view, message, wParam, lParam);
         const size_t length = RawText(view).size();
         const auto start = static_cast<INT_PTR>(wParam);
         const auto stop = static_cast<INT_PTR>(lParam);
@@ -302,7 +313,7 @@ LRESULT ViewProcedure(HWND view, UINT message, WPARAM wParam, LPARAM lParam) {
         }
         Follow(view, *state);
     } else {
-        result = CallWindowProcW(EditProcedure(), view, message, wParam, lParam);
+        result = CallEdit(view, message, wParam, lParam);
         Follow(view, *state);
         if (message == WM_KEYDOWN && (wParam == VK_LEFT || wParam == VK_RIGHT)) {
             KeepPairsWhole(view, *state, wParam == VK_RIGHT);
@@ -347,7 +358,7 @@ HWND CreateTextView(HWND parent, HINSTANCE instance, TextViewCallbacks* callback
     HWND view = CreateWindowExW(WS_EX_CLIENTEDGE, kViewClass, L"", style, 0, 0, 100, 100, parent,
                                 nullptr, instance, callbacks);
     if (view != nullptr) {
-        CallWindowProcW(EditProcedure(), view, EM_SETLIMITTEXT, 0, 0);
+        CallEdit(view, EM_SETLIMITTEXT, 0, 0);
     }
     return view;
 }
@@ -360,7 +371,7 @@ void ViewSetDocument(HWND view, const std::wstring& document) {
     ViewState& state = Required(view);
     state.quiet = true;
     SetWindowTextW(view, DocumentToView(document).c_str());
-    CallWindowProcW(EditProcedure(), view, EM_SETMODIFY, FALSE, 0);
+    CallEdit(view, EM_SETMODIFY, FALSE, 0);
     SetRaw(view, state, 0, 0);
     state.notifiedAnchor = state.notifiedCaret = 0;
     state.quiet = false;

@@ -99,6 +99,14 @@ std::wstring DescribeAllThreadStacks() {
     THREADENTRY32 entry{};
     entry.dwSize = sizeof entry;
     const DWORD self = GetCurrentThreadId();
+    // The caller's own stack, as far as it can be captured from here.
+    void* own[kMaxFrames] = {};
+    const USHORT ownCount = RtlCaptureStackBackTrace(0, kMaxFrames, own, nullptr);
+    report += L"  thread " + std::to_wstring(self) + L" (reporting):\n";
+    for (USHORT i = 0; i < ownCount; ++i) {
+        report += L"    #" + std::to_wstring(i) + L" " +
+                  ModuleRelative(reinterpret_cast<DWORD64>(own[i])) + L"\n";
+    }
     for (BOOL more = Thread32First(snapshot, &entry); more; more = Thread32Next(snapshot, &entry)) {
         if (entry.th32OwnerProcessID == GetCurrentProcessId() && entry.th32ThreadID != self) {
             report += DescribeThread(entry.th32ThreadID);

@@ -79,6 +79,7 @@ public:
         SendDlgItemMessageW(m_hWnd, IDC_SEQUENCES_PATH, EM_LIMITTEXT,
                             settings_rules::PathCapacity - 1, 0);
         SetDlgItemTextW(m_hWnd, IDC_SEQUENCES_PATH, settings.SequencesFilePath.c_str());
+        m_opened = ReadControls();
         CenterOnOwner();
         return TRUE;
     }
@@ -91,17 +92,21 @@ public:
         }
     }
 
+    // Writes only the settings whose controls were changed in this dialog: another window's
+    // dialog may have stored new values since this one opened, and what this one merely showed
+    // must not overwrite them. The reload then brings every value in from the store.
     void OnOK() {
+        const Controls chosen = ReadControls();
         // Moving the bar, the writes and the reload are host messages, and a host may call back
         // into the plug-in inside any of them: they work on a copy of the settings, and
         // SettingsLock is taken only to store the reloaded record.
-        const int side = ComboSelection(IDC_BAR_POSITION);
-        if (m_frame->m_bar && side >= 0 && side <= 3) {
-            m_frame->m_bar->SetPosition(side);
+        if (chosen.side != m_opened.side && m_frame->m_bar && chosen.side >= 0 &&
+            chosen.side <= 3) {
+            m_frame->m_bar->SetPosition(chosen.side);
         }
         PluginSettingsRecord settings = CopyPluginSettings();
-        ReadControlsInto(settings);
-        WriteSettings(settings);
+        const Changes changes = ApplyChanges(chosen, settings);
+        WriteSettings(settings, changes);
         LoadPluginSettings(settings, m_frame->m_hwndMain);
         StorePluginSettings(settings);
         EndDialog(IDOK);
@@ -130,6 +135,29 @@ public:
     FontItemList m_fontItems;
 
 private:
+    // What the controls show, read alike when the dialog opens and on OK.
+    struct Controls {
+        int side = -1;
+        int targetMode = -1;
+        int listArrange = -1;
+        bool glyphsFirst = false;
+        bool sizeIsNumber = false;
+        UINT size = 0;
+        int fontItem = -1;
+        std::wstring path;
+    };
+
+    // The settings whose controls differ from what they showed at the opening.
+    struct Changes {
+        bool targetMode = false;
+        bool listArrange = false;
+        bool fontImageSize = false;
+        bool ascendingHasGlyph = false;
+        bool imageFontMode = false;
+        bool imageFontFaceName = false;
+        bool sequencesFilePath = false;
+    };
+
     BOOL OnCommand(WORD id, WORD code, LRESULT& result) {
         result = 0;
         switch (id) {
@@ -191,36 +219,81 @@ private:
         return font_combo::ItemOfFace(m_fontItems, settings.ImageFontFaceName);
     }
 
-    void ReadControlsInto(PluginSettingsRecord& settings) const {
-        settings.TargetMode = ComboSelection(IDC_TARGET_MODE);
-        settings.IvsListArrange = ComboSelection(IDC_LIST_ARRANGE);
-        settings.AscendingHasGlyph =
+    Controls ReadControls() const {
+        Controls controls;
+        controls.side = ComboSelection(IDC_BAR_POSITION);
+        controls.targetMode = ComboSelection(IDC_TARGET_MODE);
+        controls.listArrange = ComboSelection(IDC_LIST_ARRANGE);
+        controls.glyphsFirst =
             SendDlgItemMessageW(m_hWnd, IDC_ASCENDING_HAS_GLYPH, BM_GETCHECK, 0, 0) != 0;
         BOOL translated = FALSE;
-        const UINT size = GetDlgItemInt(m_hWnd, IDC_FONT_SIZE, &translated, FALSE);
-        // Not range-checked here: the reload brings it into range.
-        settings.FontImageSize = translated != FALSE
-                                     ? static_cast<int32_t>(size)
-                                     : static_cast<int32_t>(properties::MinFontSizeInEdit);
-        // Without a selection (the list could not be built) the image font stays as it was.
-        const int font = ComboSelection(IDC_IMAGE_FONT);
-        if (font == 0 || font == 1) {
-            settings.ImageFontMode = font;
-        } else if (font >= 2 && static_cast<size_t>(font) < m_fontItems.size()) {
-            settings.ImageFontMode = settings_rules::ImageFontModeNamedFace;
-            settings.ImageFontFaceName = m_fontItems[static_cast<size_t>(font)]->text;
-        }
-        settings.SequencesFilePath = ControlText(IDC_SEQUENCES_PATH);
+        controls.size = GetDlgItemInt(m_hWnd, IDC_FONT_SIZE, &translated, FALSE);
+        controls.sizeIsNumber = translated != FALSE;
+        controls.fontItem = ComboSelection(IDC_IMAGE_FONT);
+        controls.path = ControlText(IDC_SEQUENCES_PATH);
+        return controls;
     }
 
-    void WriteSettings(const PluginSettingsRecord& settings) const {
-        m_frame->WriteSettingDword(L"TargetMode", static_cast<DWORD>(settings.TargetMode));
-        m_frame->WriteSettingDword(L"IvsListArrange", static_cast<DWORD>(settings.IvsListArrange));
-        m_frame->WriteSettingDword(L"FontImageSize", static_cast<DWORD>(settings.FontImageSize));
-        m_frame->WriteSettingDword(L"AscendingHasGlyph", settings.AscendingHasGlyph ? 1 : 0);
-        m_frame->WriteSettingDword(L"ImageFontMode", static_cast<DWORD>(settings.ImageFontMode));
-        m_frame->WriteSettingString(L"ImageFontFaceName", settings.ImageFontFaceName.c_str());
-        m_frame->WriteSettingString(L"SequencesFilePath", settings.SequencesFilePath.c_str());
+    // Puts the changed controls' values into settings and says which they were.
+    Changes ApplyChanges(const Controls& chosen, PluginSettingsRecord& settings) const {
+        Changes changes;
+        if (chosen.targetMode != m_opened.targetMode) {
+            changes.targetMode = true;
+            settings.TargetMode = chosen.targetMode;
+        }
+        if (chosen.listArrange != m_opened.listArrange) {
+            changes.listArrange = true;
+            settings.IvsListArrange = chosen.listArrange;
+        }
+        if (chosen.sizeIsNumber != m_opened.sizeIsNumber ||
+            (chosen.sizeIsNumber && chosen.size != m_opened.size)) {
+            changes.fontImageSize = true;
+            // Not range-checked here: the reload brings it into range.
+            settings.FontImageSize = chosen.sizeIsNumber
+                                         ? static_cast<int32_t>(chosen.size)
+                                         : static_cast<int32_t>(properties::MinFontSizeInEdit);
+        }
+        if (chosen.glyphsFirst != m_opened.glyphsFirst) {
+            changes.ascendingHasGlyph = true;
+            settings.AscendingHasGlyph = chosen.glyphsFirst;
+        }
+        // Without a selection (the list could not be built) the image font stays as it was.
+        const int font = chosen.fontItem;
+        if (font != m_opened.fontItem) {
+            if (font == 0 || font == 1) {
+                changes.imageFontMode = true;
+                settings.ImageFontMode = font;
+            } else if (font >= 2 && static_cast<size_t>(font) < m_fontItems.size()) {
+                changes.imageFontMode = true;
+                changes.imageFontFaceName = true;
+                settings.ImageFontMode = settings_rules::ImageFontModeNamedFace;
+                settings.ImageFontFaceName = m_fontItems[static_cast<size_t>(font)]->text;
+            }
+        }
+        if (chosen.path != m_opened.path) {
+            changes.sequencesFilePath = true;
+            settings.SequencesFilePath = chosen.path;
+        }
+        return changes;
+    }
+
+    void WriteSettings(const PluginSettingsRecord& settings, const Changes& changes) const {
+        const auto dword = [this](bool changed, const wchar_t* name, DWORD value) {
+            if (changed) {
+                m_frame->WriteSettingDword(name, value);
+            }
+        };
+        dword(changes.targetMode, L"TargetMode", static_cast<DWORD>(settings.TargetMode));
+        dword(changes.listArrange, L"IvsListArrange", static_cast<DWORD>(settings.IvsListArrange));
+        dword(changes.fontImageSize, L"FontImageSize", static_cast<DWORD>(settings.FontImageSize));
+        dword(changes.ascendingHasGlyph, L"AscendingHasGlyph", settings.AscendingHasGlyph ? 1 : 0);
+        dword(changes.imageFontMode, L"ImageFontMode", static_cast<DWORD>(settings.ImageFontMode));
+        if (changes.imageFontFaceName) {
+            m_frame->WriteSettingString(L"ImageFontFaceName", settings.ImageFontFaceName.c_str());
+        }
+        if (changes.sequencesFilePath) {
+            m_frame->WriteSettingString(L"SequencesFilePath", settings.SequencesFilePath.c_str());
+        }
     }
 
     // Rereads the sequence file once when any bar is open, and applies the settings to every open
@@ -277,6 +350,8 @@ private:
         SetWindowPos(m_hWnd, nullptr, origin.x, origin.y, 0, 0,
                      SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     }
+
+    Controls m_opened; // what the controls showed when the dialog opened
 };
 
 } // namespace glyphwell

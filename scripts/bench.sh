@@ -6,9 +6,10 @@
 # whether it holds.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/jobs.sh
 scripts/install-deps.sh
 cmake --preset bench >/dev/null
-cmake --build --preset bench -j "$(nproc)"
+cmake --build --preset bench -j "$jobs"
 
 figures=$(mktemp)
 trap 'rm -f "$figures"' EXIT
@@ -20,7 +21,7 @@ done
 
 prefix=build/windows/wineprefix
 cmake --preset windows >/dev/null
-cmake --build --preset windows -j "$(nproc)"
+cmake --build --preset windows -j "$jobs"
 shopt -s nullglob
 winbenches=(build/windows/winbench/winbench_*.exe)
 if [ ${#winbenches[@]} -gt 0 ]; then

@@ -2,16 +2,19 @@
 # The main job: builds Glyphwell.dll and the development host, prints what the sequence database
 # finds for a sample character and what the checker finds in the sample text, and runs the
 # plug-in in the development host under Wine — in a window when there is a display, otherwise
-# headless, leaving a screenshot.
+# headless, leaving a screenshot and printing what it shows (the host's messages go to a log file
+# beside it, which it names).
 #   scripts/run.sh [CHARACTER...]   (code points in hex or the characters themselves; default 葛)
+# JOBS sets the build's parallel jobs (default: every core).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/jobs.sh
 scripts/install-deps.sh
 
 cmake --preset native >/dev/null
-cmake --build --preset native -j "$(nproc)" --target ivdlookup
+cmake --build --preset native -j "$jobs" --target ivdlookup
 cmake --preset windows >/dev/null
-cmake --build --preset windows -j "$(nproc)" --target Glyphwell GlyphwellDevHost
+cmake --build --preset windows -j "$jobs" --target Glyphwell GlyphwellDevHost
 
 sequences=$(realpath -m ../shared/data/IVD_Sequences.txt)
 bin=build/windows/bin
@@ -56,6 +59,17 @@ if [ -n "${DISPLAY:-}" ]; then
         --plugin "$(winpath "$bin/Glyphwell.dll")" --open "$(winpath devhost/samples/sample.txt)"
 else
     shot=build/windows/glyphwell-demo.png
-    BUILD=build/windows scripts/screenshot.sh "$shot" devhost/samples/sample.txt -- "${demo[@]}" --log
-    echo "no display: the host ran headless; its window is in $shot"
+    log=build/windows/glyphwell-demo.log
+    echo "no display: the host runs headless; its window goes into $shot"
+    if ! BUILD=build/windows scripts/screenshot.sh "$shot" devhost/samples/sample.txt -- \
+        "${demo[@]}" --describe --log >"$log.out" 2>"$log"; then
+        cat "$log.out" "$log" >&2
+        echo "the host failed; its messages are in $log" >&2
+        exit 1
+    fi
+    # What the picture shows; the last line of the output is screenshot.sh's own.
+    echo "$shot shows"
+    sed '$d' "$log.out"
+    rm -f "$log.out"
+    echo "the host's events and messages are in $log"
 fi

@@ -3,6 +3,7 @@
 # and runs all their tests (the Windows ones under Wine, headless when there is no display).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/jobs.sh
 scripts/install-deps.sh
 
 status=0
@@ -10,8 +11,8 @@ run_preset() {
     local preset=$1 note=${2:-}
     echo "=== $preset${note:+ ($note)}"
     cmake --preset "$preset" >/dev/null &&
-        cmake --build --preset "$preset" -j "$(nproc)" &&
-        ctest --preset "$preset" -j "$(nproc)" || status=1
+        cmake --build --preset "$preset" -j "$jobs" &&
+        ctest --preset "$preset" -j "$jobs" || status=1
 }
 
 run_preset native
@@ -19,10 +20,10 @@ run_preset sanitize "its tests include a 20 s fuzzing run of each fuzz target, s
 
 prefix=build/windows/wineprefix
 echo "=== windows"
-if cmake --preset windows >/dev/null && cmake --build --preset windows -j "$(nproc)"; then
+if cmake --preset windows >/dev/null && cmake --build --preset windows -j "$jobs"; then
     scripts/wine-session.sh start "$prefix"
     trap 'scripts/wine-session.sh stop "$prefix"' EXIT
-    ctest --preset windows -j "$(nproc)" || status=1
+    ctest --preset windows -j "$jobs" || status=1
 else
     status=1
 fi

@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # wine-session.sh start|stop|boot PREFIX
-#   start: a display (Xvfb on a free number, checked to answer, only when no answering display is
-#          set), the booted prefix and a persistent wineserver with Wine's background services
+#   start: a display, the booted prefix and a persistent wineserver with Wine's background services
 #          already running, their output detached, so that tests neither pay for a Wine start
 #          each nor leave CTest waiting on inherited pipes.
+#          The display: GLYPHWELL_DISPLAY=N (or :N) takes number N, using the X server that
+#          answers there or starting Xvfb on it; otherwise DISPLAY when it answers; otherwise Xvfb
+#          on the first free number from :90, checked to answer.
 #   stop:  stops only what start started.
 #   boot:  creates the prefix when it does not exist yet, and gives it the fonts Wine draws with.
 # Test prefixes run their windows in a Wine virtual desktop (GLYPHWELL_WINE_DESKTOP=0 turns that
@@ -61,7 +63,49 @@ display_answers() {
     timeout 5 xdpyinfo -display "$1" >/dev/null 2>&1
 }
 
+# Xvfb on :n, when it comes up and answers; false otherwise.
+start_xvfb() {
+    local n=$1 pid
+    setsid Xvfb ":$n" -screen 0 1600x1200x24 -nolisten tcp </dev/null >/dev/null 2>&1 &
+    pid=$!
+    if xvfb_ready "$n" "$pid"; then
+        echo "$pid" >"$prefix.xvfb.pid"
+        echo ":$n" >"$prefix.display"
+        export DISPLAY=":$n"
+        return 0
+    fi
+    kill "$pid" 2>/dev/null || true
+    return 1
+}
+
+# The display number asked for in the environment.
+start_given_display() {
+    local n=${GLYPHWELL_DISPLAY#:}
+    if ! [[ "$n" =~ ^[0-9]+$ ]]; then
+        echo "wine session: GLYPHWELL_DISPLAY must be a display number such as 97 or :97, not" \
+            "'$GLYPHWELL_DISPLAY'" >&2
+        exit 2
+    fi
+    if display_answers ":$n"; then
+        echo ":$n" >"$prefix.display"
+        export DISPLAY=":$n"
+        return
+    fi
+    if [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ]; then
+        echo "wine session: display :$n (GLYPHWELL_DISPLAY) is taken but does not answer" >&2
+        exit 1
+    fi
+    if ! start_xvfb "$n"; then
+        echo "wine session: Xvfb :$n (GLYPHWELL_DISPLAY) did not answer" >&2
+        exit 1
+    fi
+}
+
 start_display() {
+    if [ -n "${GLYPHWELL_DISPLAY:-}" ]; then
+        start_given_display
+        return
+    fi
     if [ -n "${DISPLAY:-}" ]; then
         if display_answers "$DISPLAY"; then
             echo "$DISPLAY" >"$prefix.display"
@@ -73,23 +117,17 @@ start_display() {
     # is not ours (another program's, or our Xvfb lost the race for its lock) is skipped.
     exec 8>"${TMPDIR:-/tmp}/glyphwell-xvfb.lock"
     flock 8
-    local n=90 pid
+    local n=90
     while [ "$n" -lt 190 ]; do
         if [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ]; then
             n=$((n + 1))
             continue
         fi
-        setsid Xvfb ":$n" -screen 0 1600x1200x24 -nolisten tcp </dev/null >/dev/null 2>&1 &
-        pid=$!
-        if xvfb_ready "$n" "$pid"; then
-            echo "$pid" >"$prefix.xvfb.pid"
-            echo ":$n" >"$prefix.display"
-            export DISPLAY=":$n"
+        if start_xvfb "$n"; then
             flock -u 8
             exec 8>&-
             return
         fi
-        kill "$pid" 2>/dev/null || true
         echo "wine session: Xvfb :$n did not answer, trying :$((n + 1))" >&2
         n=$((n + 1))
     done

@@ -9,7 +9,10 @@
 // second and must stay flat after the first minute.
 //
 //   GlyphwellSoak.exe --plugin DLL --sequences FILE --other FILE --broken FILE
-//                     [--seconds N] [--seed N]
+//                     [--seconds N] [--seed N] [--no-plugin]
+//
+// --no-plugin is the control run: the same driver, host and windows without loading the plug-in
+// (the panel's operations then find no panel), so that what grows there is the host's or Wine's.
 #include "devhost/HostProtocol.h"
 #include "devhost/HostTestApi.h"
 #include "devhost/soak/SoakText.h"
@@ -49,12 +52,20 @@ struct Arguments {
     std::wstring broken;    // one with an error
     unsigned seconds = 180;
     unsigned seed = 20261218;
+    bool withPlugin = true;
 };
 
 bool ParseArguments(int argc, wchar_t** argv, Arguments* arguments) {
-    for (int i = 1; i + 1 < argc; i += 2) {
+    for (int i = 1; i < argc; ++i) {
         const std::wstring name = argv[i];
-        const std::wstring value = argv[i + 1];
+        if (name == L"--no-plugin") {
+            arguments->withPlugin = false;
+            continue;
+        }
+        if (i + 1 >= argc) {
+            return false;
+        }
+        const std::wstring value = argv[++i];
         if (name == L"--plugin") {
             arguments->plugin = value;
         } else if (name == L"--sequences") {
@@ -625,7 +636,9 @@ int Soak::Run() {
     answerer.Answer(kDisplayName, L"", IDOK);
 
     std::wstring error;
-    if (!m_host->LoadPlugin(m_arguments.plugin, &error)) {
+    if (!m_arguments.withPlugin) {
+        std::printf("soak: control run, the plug-in not loaded\n");
+    } else if (!m_host->LoadPlugin(m_arguments.plugin, &error)) {
         std::printf("soak: %s\n", Narrow(error).c_str());
         return 2;
     }
@@ -675,6 +688,9 @@ int Soak::Run() {
                         pick, Narrow(violations[i]).c_str());
         }
         m_violationsSeen = violations.size();
+        // The host logs every message for the tests; nothing here reads it, and kept for the
+        // whole run it would be most of what the process's memory grows by.
+        m_host->ClearLog();
         if (!minuteTaken && GetTickCount64() >= start + 60000) {
             minute = Settled();
             minuteTaken = true;
@@ -737,7 +753,7 @@ int wmain(int argc, wchar_t** argv) {
     devhost::soak::Arguments arguments;
     if (!devhost::soak::ParseArguments(argc, argv, &arguments)) {
         std::fprintf(stderr, "usage: GlyphwellSoak.exe --plugin DLL --sequences FILE --other FILE "
-                             "--broken FILE [--seconds N] [--seed N]\n");
+                             "--broken FILE [--seconds N] [--seed N] [--no-plugin]\n");
         return 2;
     }
     devhost::soak::Soak soak(arguments);

@@ -124,6 +124,7 @@ std::string_view UsageText() {
            "                  collection (MJ022335, CID+1481, JA1975), in any case, with or\n"
            "                  without the collection's name (Moji_Joho:MJ022335)\n"
            "  fonts DIR...    list the fonts under the folders that have variation sequences,\n"
+           "                  each face by its family names (English, Japanese),\n"
            "                  with their counts per collection of the sequence file\n"
            "  fonts --system  (Windows) the installed Japanese fonts with IVS selectors as the\n"
            "                  plug-in sees them: their names, whether the plug-in takes each as\n"

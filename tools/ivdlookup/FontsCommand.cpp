@@ -3,6 +3,7 @@
 #include "tools/ivdlookup/ToolCommands.h"
 
 #include "portable/FileContents.h"
+#include "tools/ivdlookup/FamilyNames.h"
 #include "tools/ivdlookup/FontCoverage.h"
 #include "tools/ivdlookup/FontReport.h"
 #include "tools/ivdlookup/PathText.h"
@@ -77,6 +78,16 @@ int RunFonts(const CommandLine& line, const IvdSequenceTable& table, ToolOutput&
             if (faces > 1) {
                 out += '#'; // one append each: GCC 12 at -O3 warns wrongly of "#" + text
                 out += std::to_string(face);
+            }
+            opentype::Bytes nameTable;
+            const std::string family =
+                opentype::FindSfntTable(
+                    {reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()}, face,
+                    opentype::Tag("name"), nameTable)
+                    ? FamilyNamesText(ReadFamilyNames(nameTable))
+                    : std::string();
+            if (!family.empty()) {
+                out += " (" + family + ")";
             }
             out +=
                 ": " + Plural(report.sequences, "variation sequence", "variation sequences") + "\n";

@@ -1,6 +1,7 @@
 // ivdlookup with a real font (IPAmj Mincho): check and the lookup mark the sequences the font
 // lacks, fonts lists it with its counts per collection, and files that are no font are refused.
 #include "ToolRun.h"
+#include "tools/ivdlookup/FamilyNames.h"
 #include "tools/ivdlookup/FontCoverage.h"
 
 #include <gtest/gtest.h>
@@ -90,7 +91,7 @@ TEST_F(IpamjMinchoTest, FontsListsTheFontsWithSequencesAndTheirCountsPerCollecti
     // Of the fixture's four sequences the font has only 葛 U+E0102, which two collections
     // register; the rest of its 11,385 sequences are not in the fixture.
     EXPECT_EQ(result.out, (fonts / "deeper" / "IPAmj.TTF").string() +
-                              ": 11385 variation sequences\n"
+                              " (IPAmjMincho, IPAmj明朝): 11385 variation sequences\n"
                               "  Adobe-Japan1: 0 of 2\n"
                               "  Hanyo-Denshi: 1 of 2\n"
                               "  Moji_Joho: 1 of 1\n"
@@ -188,6 +189,67 @@ TEST(FontOption, AFaceIndexFollowsTheLastHashWhenOnlyDigitsFollowIt) {
         const tools::FontArgument font = tools::ParseFontArgument(c.text);
         EXPECT_EQ(font.path, c.path) << c.text;
         EXPECT_EQ(font.faceIndex, c.index) << c.text;
+    }
+}
+
+// A 'name' table of the records given, each (platform, encoding, language, name id, text as
+// UTF-16BE bytes).
+struct NameRecord {
+    std::uint16_t platform, encoding, language, nameId;
+    std::string utf16be;
+};
+std::string NameTable(const std::vector<NameRecord>& records) {
+    const auto u16 = [](std::string& out, std::size_t value) {
+        out += static_cast<char>((value >> 8) & 0xFF);
+        out += static_cast<char>(value & 0xFF);
+    };
+    std::string table;
+    u16(table, 0);
+    u16(table, records.size());
+    u16(table, 6 + 12 * records.size());
+    std::string storage;
+    for (const NameRecord& r : records) {
+        u16(table, r.platform);
+        u16(table, r.encoding);
+        u16(table, r.language);
+        u16(table, r.nameId);
+        u16(table, r.utf16be.size());
+        u16(table, storage.size());
+        storage += r.utf16be;
+    }
+    return table + storage;
+}
+
+TEST(FamilyNames, TheWindowsFamilyNameInEnglishAndJapanese) {
+    using namespace std::string_literals;
+    const std::string ipamj = "\0I\0P\0A\0m\0j"s;
+    const std::string mincho = "\0I\0P\0A\0m\0j\x66\x0E\x67\x1D"s; // IPAmj明朝
+    const std::string british = "\0G\0B"s;
+    struct Case {
+        const char* what;
+        std::string table;
+        std::string text;
+    };
+    const Case cases[] = {
+        {"both", NameTable({{3, 1, 0x409, 1, ipamj}, {3, 1, 0x411, 1, mincho}}),
+         "IPAmj, IPAmj明朝"},
+        {"US English wins over another English whatever the order",
+         NameTable({{3, 1, 0x809, 1, british}, {3, 1, 0x409, 1, ipamj}}), "IPAmj"},
+        {"another English when there is no US one", NameTable({{3, 1, 0x809, 1, british}}), "GB"},
+        {"the same name in both languages is given once",
+         NameTable({{3, 1, 0x409, 1, ipamj}, {3, 1, 0x411, 1, ipamj}}), "IPAmj"},
+        {"Japanese alone", NameTable({{3, 1, 0x411, 1, mincho}}), "IPAmj明朝"},
+        {"other platforms, other names and other encodings are not family names",
+         NameTable({{1, 0, 0, 1, "Mac"}, {3, 1, 0x409, 4, ipamj}, {3, 0, 0x409, 1, ipamj}}), ""},
+        {"a string past the end of the table is left out",
+         NameTable({{3, 1, 0x409, 1, ipamj}}).substr(0, 18 + 4), ""},
+        {"a table cut in its records", NameTable({{3, 1, 0x409, 1, ipamj}}).substr(0, 10), ""},
+        {"no table", "", ""},
+    };
+    for (const Case& c : cases) {
+        const tools::FamilyNames names = tools::ReadFamilyNames(
+            {reinterpret_cast<const std::uint8_t*>(c.table.data()), c.table.size()});
+        EXPECT_EQ(tools::FamilyNamesText(names), c.text) << c.what;
     }
 }
 

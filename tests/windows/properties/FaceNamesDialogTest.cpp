@@ -20,7 +20,8 @@ struct StoredFaceCase {
 class StoredFaceName : public PropertiesDialogTest,
                        public testing::WithParamInterface<StoredFaceCase> {};
 
-// The face's entry is selected, and OK keeps the named face, under the name the list shows.
+// The face's entry is selected, and OK, with no other choice made in the list, keeps the named
+// face under the name it was stored with: OK writes only what was changed in its dialog.
 TEST_P(StoredFaceName, SelectsTheFacesEntryAndOkKeepsTheFace) {
     GLYPHWELL_EXPECT_TEST_LOCALE();
     const TwoNamedFace& face = kTwoNamedFaces[GetParam().face];
@@ -42,7 +43,8 @@ TEST_P(StoredFaceName, SelectsTheFacesEntryAndOkKeepsTheFace) {
     });
     EXPECT_GE(selected, 2) << "a fixed entry is selected for " << devhost::Narrow(stored);
     EXPECT_EQ(StoredDword(L"ImageFontMode"), 2u);
-    EXPECT_EQ(StoredString(L"ImageFontFaceName"), listed);
+    EXPECT_EQ(StoredString(L"ImageFontFaceName"), stored);
+    EXPECT_EQ(OpenAndRead().font, selected) << "the reloaded face selects the same entry";
 }
 
 INSTANTIATE_TEST_SUITE_P(Names, StoredFaceName,

@@ -55,7 +55,8 @@ TEST_F(PropertiesDialogTest, IsCentredOnTheWindowThatOwnsIt) {
     EXPECT_EQ(state.window.top, (ownerRect.top + ownerRect.bottom) / 2 - height / 2);
 }
 
-TEST_F(PropertiesDialogTest, OkWritesEverySettingInOrderThenReloads) {
+// The display font entry changes only the mode: the face name, not changed, is not written.
+TEST_F(PropertiesDialogTest, OkWritesTheChangedSettingsInOrderThenReloads) {
     Start();
     const std::wstring path = PluginFolderFile(L"missing.txt");
     RunDialog([&path](HWND dialog) {
@@ -77,7 +78,6 @@ TEST_F(PropertiesDialogTest, OkWritesEverySettingInOrderThenReloads) {
             {WriteProfileMessage, 0, write + L"FontImageSize type=4 size=4 value=150"},
             {WriteProfileMessage, 0, write + L"AscendingHasGlyph type=4 size=4 value=0"},
             {WriteProfileMessage, 0, write + L"ImageFontMode type=4 size=4 value=1"},
-            {WriteProfileMessage, 0, write + L"ImageFontFaceName type=1 size=2 value=\"\""},
             {WriteProfileMessage, 0, write + L"SequencesFilePath type=1"},
             {ReadProfileMessage, 0, read + L"TargetMode"},
             {ReadProfileMessage, 0, read + L"IvsListArrange"},
@@ -89,6 +89,7 @@ TEST_F(PropertiesDialogTest, OkWritesEverySettingInOrderThenReloads) {
         },
         devhost::SequenceMode::Contained);
     EXPECT_TRUE(check.ok) << check.report;
+    EXPECT_EQ(CountMessages(m_host->Messages(), WriteProfileMessage), 6u);
     EXPECT_EQ(CountMessages(m_host->Messages(), 0x0849), 0u) << "no bar is open, none moves";
     EXPECT_EQ(StoredString(L"SequencesFilePath"), path);
 
@@ -100,6 +101,18 @@ TEST_F(PropertiesDialogTest, OkWritesEverySettingInOrderThenReloads) {
     EXPECT_EQ(state.size, L"150");
     EXPECT_EQ(state.font, 1);
     EXPECT_EQ(state.path, path);
+}
+
+TEST_F(PropertiesDialogTest, OkWithNothingChangedWritesNothingAndReloads) {
+    Start();
+    Store(L"TargetMode", 1);
+    RunDialog([](HWND dialog) { Press(dialog, IDOK); });
+    EXPECT_EQ(CountMessages(m_host->Messages(), WriteProfileMessage), 0u);
+    EXPECT_EQ(ProfileReads(m_host->Messages(), Subkey),
+              (std::vector<std::wstring>{L"TargetMode", L"IvsListArrange", L"AscendingHasGlyph",
+                                         L"FontImageSize", L"ImageFontMode", L"ImageFontFaceName",
+                                         L"SequencesFilePath"}));
+    EXPECT_EQ(OpenAndRead().target, 1) << "the reload took the stored value";
 }
 
 TEST_F(PropertiesDialogTest, OkWithNoBarOpenDoesNotReadTheSequenceFile) {
@@ -219,7 +232,9 @@ TEST_F(PropertiesDialogTest, LongStoredPathIsReadWholeAtLoad) {
     EXPECT_EQ(OpenAndRead().path, path);
 }
 
-TEST_F(PropertiesDialogTest, FaceNotInTheListSelectsTheDisplayFontAndOkSavesModeZero) {
+// The display font is only shown in its place: OK without a choice in the list keeps the stored
+// face, which comes back when it is installed again.
+TEST_F(PropertiesDialogTest, FaceNotInTheListSelectsTheDisplayFontAndOkKeepsTheStoredFont) {
     StartHost();
     Store(L"ImageFontMode", 2);
     Store(L"ImageFontFaceName", L"存在しない書体");
@@ -231,7 +246,7 @@ TEST_F(PropertiesDialogTest, FaceNotInTheListSelectsTheDisplayFontAndOkSavesMode
         Press(dialog, IDOK);
     });
     EXPECT_EQ(selected, 0);
-    EXPECT_EQ(StoredDword(L"ImageFontMode"), 0u);
+    EXPECT_EQ(StoredDword(L"ImageFontMode"), 2u);
     EXPECT_EQ(StoredString(L"ImageFontFaceName"), L"存在しない書体");
 }
 

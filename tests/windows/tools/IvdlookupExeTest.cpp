@@ -95,11 +95,13 @@ TEST(IvdlookupExe, ListsTheFontsOfAFolderWithTheirCountsPerCollection) {
                    folder.Path());
     EXPECT_EQ(result.exitCode, 0u) << result.err;
     // Of the three sequences the font has 葛 U+E0102 only.
-    EXPECT_EQ(result.out, Utf8(fonts) + "\\ipamjm.ttf: 11385 variation sequences\n"
-                                        "  Adobe-Japan1: 0 of 2\n"
-                                        "  Hanyo-Denshi: 1 of 1\n"
-                                        "  not registered: 11384\n"
-                                        "1 font file, 1 face with variation sequences\n");
+    EXPECT_EQ(result.out, Utf8(fonts) +
+                              "\\ipamjm.ttf (IPAmjMincho, IPAmj\xE6\x98\x8E\xE6\x9C\x9D): "
+                              "11385 variation sequences\n"
+                              "  Adobe-Japan1: 0 of 2\n"
+                              "  Hanyo-Denshi: 1 of 1\n"
+                              "  not registered: 11384\n"
+                              "1 font file, 1 face with variation sequences\n");
 }
 
 // The Windows shell passes *.txt on as typed: the program expands it into the files of the
