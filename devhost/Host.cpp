@@ -167,6 +167,10 @@ void Host::RunHostCommand(HWND main, UINT commandId) {
     m_impl->core.RunOn(main, [main, commandId] { SendMessageW(main, WM_COMMAND, commandId, 0); });
 }
 
+void Host::PostHostCommand(HWND main, UINT commandId) {
+    PostMessageW(main, WM_COMMAND, commandId, 0);
+}
+
 void Host::SetDpiLookupAnswer(DpiLookupAnswer answer, UINT dpi) {
     devhost::SetDpiLookupAnswer(answer, dpi);
 }

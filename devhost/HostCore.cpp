@@ -566,12 +566,6 @@ bool HostCore::PreTranslate(MSG& message) {
     if (state == nullptr || state->loader) {
         return false;
     }
-    if (message.message == WM_COMMAND && message.hwnd == root) {
-        // A menu posts its command; the host runs it as a sent message, which the plug-in's
-        // WH_CALLWNDPROCRET hook sees.
-        SendMessageW(root, WM_COMMAND, message.wParam, message.lParam);
-        return true;
-    }
     if (PluginLoaded()) {
         ++m_preTranslateCalls;
         if (PlugInProc(state->view, kProcPreTranslate, 0, reinterpret_cast<LPARAM>(&message)) !=

@@ -184,9 +184,12 @@ public:
     UINT GetMenuTextID();
     UINT GetStatusMessageID();
     UINT GetBitmapID();
-    // The host's commands as its menu would run them (WM_COMMAND to the main window), e.g. the
-    // watched ranges 4736..4799 and 8704..8724, or 4409, 4124, 4125.
+    // The host's commands as an accelerator or a toolbar runs them (WM_COMMAND sent to the main
+    // window), e.g. the watched ranges 4736..4799 and 8704..8724, or 4409, 4124, 4125.
     void RunHostCommand(HWND main, UINT commandId);
+    // The same as a menu runs them: WM_COMMAND posted to the main window's queue, handled when
+    // its thread's loop takes it (Pump).
+    void PostHostCommand(HWND main, UINT commandId);
 
     // What the plug-in finds when it looks GetDpiForWindow up (dpi: the Fixed answer), and the
     // main window moving to a monitor of another DPI: WM_DPICHANGED_AFTERPARENT sent to each of

@@ -56,8 +56,8 @@ public:
     // Asks the host to delete everything stored under the plug-in's subkey.
     void DeleteAllSettings() const;
 
-    // Cell of the main-window hook: empty until a bar first opens; releasing it unhooks and pumps.
-    platform::WindowsHookCell m_hook;
+    // The main-window hooks: empty until a bar first opens; releasing them unhooks and pumps.
+    MainWindowHooks m_hook;
     std::unique_ptr<CMyEditorCustomBar<CMyFrame>> m_bar;
 
 private:

@@ -2,6 +2,8 @@
 // windows on two threads that never touch each other's bar.
 #include "BarHostFixture.h"
 
+#include "devhost/FontBlock.h"
+
 namespace glyphwell::test {
 namespace {
 
@@ -10,6 +12,39 @@ using devhost::CheckMessages;
 // A refresh asks the host for the target first.
 size_t Refreshes(const std::vector<devhost::LoggedMessage>& log) {
     return CountMessages(log, devhost::kMsgQueryState);
+}
+
+// How a command reaches the main window: sent, as accelerators and toolbars send it; posted to
+// its queue, as a menu posts it; or as the plug-in's HOSTMSG_RUN_COMMAND.
+enum class Delivery { SentCommand, PostedCommand, HostMessage };
+constexpr Delivery Deliveries[] = {Delivery::SentCommand, Delivery::PostedCommand,
+                                   Delivery::HostMessage};
+
+const char* NameOf(Delivery delivery) {
+    switch (delivery) {
+    case Delivery::SentCommand:
+        return "sent WM_COMMAND";
+    case Delivery::PostedCommand:
+        return "posted WM_COMMAND";
+    case Delivery::HostMessage:
+        return "HOSTMSG_RUN_COMMAND";
+    }
+    return "?";
+}
+
+void Deliver(devhost::Host& host, HWND main, UINT id, Delivery delivery) {
+    switch (delivery) {
+    case Delivery::SentCommand:
+        host.RunHostCommand(main, id);
+        break;
+    case Delivery::PostedCommand:
+        host.PostHostCommand(main, id);
+        break;
+    case Delivery::HostMessage:
+        SendMessageW(main, devhost::kMsgRunCommand, id, 0);
+        break;
+    }
+    host.Pump();
 }
 
 struct CommandCase {
@@ -25,16 +60,36 @@ TEST_P(HookTest, WatchedCommandsRefreshOnceAfterTheHostHandledThem) {
     devhost::Host& host = StartWithSettings();
     HWND main = NewWindow();
     ASSERT_TRUE(Toggle(main));
-    for (const bool asHostMessage : {false, true}) {
+    for (const Delivery delivery : Deliveries) {
         host.ClearLog();
-        if (asHostMessage) {
-            SendMessageW(main, devhost::kMsgRunCommand, c.id, 0);
-        } else {
-            host.RunHostCommand(main, c.id);
-        }
-        host.Pump();
+        Deliver(host, main, c.id, delivery);
         EXPECT_EQ(Refreshes(host.Messages()), c.refreshes ? 1u : 0u)
-            << c.id << (asHostMessage ? " as HOSTMSG_RUN_COMMAND" : " as WM_COMMAND");
+            << c.id << " as " << NameOf(delivery);
+    }
+}
+
+// The list follows the font entry that a command chooses, however the command comes: display
+// entry 0 is HanaMinA, which has every sequence of 葛, and entry 1 IPAmj Mincho, which lacks
+// U+E0100 and U+E0101, so with the covered sequences first the second item tells them apart.
+TEST_F(BarHostTest, ListFollowsTheFontEntryChosenEitherWay) {
+    SKIP_WITHOUT_SEQUENCE_FILE();
+    devhost::Host& host = StartWithSettings();
+    host.StoreWriteDword(PluginKey, Subkey, L"ImageFontMode", 0);
+    host.StoreWriteDword(PluginKey, Subkey, L"AscendingHasGlyph", 1);
+    std::vector<uint8_t> block = devhost::DefaultFontBlock();
+    devhost::SetDisplayFont(&block, 0, devhost::MakeLogFont(L"HanaMinA", SHIFTJIS_CHARSET, -16));
+    devhost::SetDisplayFont(&block, 1, devhost::MakeLogFont(L"IPAmjMincho", SHIFTJIS_CHARSET, -16));
+    host.StoreWriteBinary(devhost::kConfigSettingsKey, host.ConfigName(), L"Cust", block);
+    HWND main = NewWindow();
+    ASSERT_TRUE(Toggle(main));
+    HWND list = List(main);
+    ASSERT_GT(ItemCount(list), 2);
+    ASSERT_EQ(Selector(list, 1), 0xE0100u) << "HanaMinA at entry 0";
+    for (const Delivery delivery : Deliveries) {
+        Deliver(host, main, 8705, delivery);
+        EXPECT_EQ(Selector(list, 1), 0xE0102u) << "IPAmj Mincho chosen by " << NameOf(delivery);
+        Deliver(host, main, 8704, delivery);
+        EXPECT_EQ(Selector(list, 1), 0xE0100u) << "HanaMinA chosen by " << NameOf(delivery);
     }
 }
 

@@ -275,27 +275,33 @@ void PrintTo(const WatchCase& c, std::ostream* out) {
 
 class Watch : public Bars, public ::testing::WithParamInterface<WatchCase> {};
 
-TEST_P(Watch, HostCommandsReachTheHookAsSentMessages) {
+// As in Windows, a sent command (an accelerator's, the plug-in's HOSTMSG_RUN_COMMAND) reaches a
+// WH_CALLWNDPROCRET hook, and a posted one (a menu's) does not, though the host handles it.
+TEST_P(Watch, SentCommandsReachTheHookAndAPostedOneOnlyTheHost) {
     Start();
     ASSERT_NE(OpenBar(), 0u);
     auto seen = Probe<TestPluginWatchedFn>("TestPlugin_Watched");
     const UINT command = GetParam().command;
-    host->RunHostCommand(main, command);            // WM_COMMAND, sent
-    SendMessageW(main, kMsgRunCommand, command, 0); // the plug-in's way
-    PostMessageW(main, WM_COMMAND, command, 0);     // as the menu posts it
-    host->Pump();
     UINT messages[8] = {};
     UINT ids[8] = {};
+    host->PostHostCommand(main, command); // as the menu posts it
+    host->Pump();
+    EXPECT_EQ(seen(messages, ids, 8), 0u) << "the posted command passes the hook by";
+    if (command >= kCmdFontSlotFirst && command <= kCmdFontSlotLast) {
+        EXPECT_EQ(host->FontSlot(), command - kCmdFontSlotFirst) << "the host ran it";
+    }
+    host->RunHostCommand(main, command);            // WM_COMMAND, sent
+    SendMessageW(main, kMsgRunCommand, command, 0); // the plug-in's way
+    host->Pump();
     const size_t count = seen(messages, ids, 8);
     if (!GetParam().watched) {
         EXPECT_EQ(count, 0u);
         return;
     }
-    ASSERT_EQ(count, 3u);
+    ASSERT_EQ(count, 2u);
     EXPECT_EQ(messages[0], static_cast<UINT>(WM_COMMAND));
     EXPECT_EQ(messages[1], kMsgRunCommand);
-    EXPECT_EQ(messages[2], static_cast<UINT>(WM_COMMAND));
-    EXPECT_TRUE(std::all_of(ids, ids + 3, [command](UINT id) { return id == command; }));
+    EXPECT_TRUE(std::all_of(ids, ids + 2, [command](UINT id) { return id == command; }));
 }
 
 INSTANTIATE_TEST_SUITE_P(Ranges, Watch,
