@@ -130,7 +130,7 @@ int wmain(int argc, wchar_t** argv) {
         status = glyphwell::tools::RunIvdlookup(arguments, ProgramFolder(), output, &patterns,
                                                 &installedFonts);
     } catch (...) {
-        output.Err("ivdlookup: internal error\n");
+        output.Err("ivdlookup: error: internal error\n");
     }
     return output.Flush() ? status : glyphwell::tools::kExitTrouble;
 }
