@@ -325,6 +325,35 @@ TEST_F(ThreadsAndReentryTest, EventForAnotherWindowWhileABarOpensAtCreation) {
     EXPECT_EQ(host.Hangs(), 0u);
 }
 
+// Two windows created at once on their own threads: the second one's bar opens at start-up while
+// the first frame still reads the settings from the store. It must open with the stored settings
+// (the stored face, the stored file), not with the record as it is before any load.
+TEST_F(ThreadsAndReentryTest, SecondWindowCreatedWhileTheFirstFrameLoadsTheSettings) {
+    Host& host = Start(true);
+    host.StoreWriteDword(PluginKey, Subkey, L"OpenStartup", 1);
+    std::atomic<bool> opened{false};
+    host.RunInsideHostMessage(nullptr, kMsgReadProfile, [&] {
+        host.CreateMainWindowOnNewThread();
+        opened =
+            WaitUntil([&] { return CountMessages(host.Messages(), kMsgOpenCustomBar) > 0; }, 5000);
+    });
+    HWND first = NewWindow();
+    ASSERT_TRUE(WaitUntil([&] { return host.MainWindows().size() == 2; }));
+    host.Pump();
+    EXPECT_TRUE(opened.load()) << "the second window's bar did not open meanwhile";
+    for (HWND main : host.MainWindows()) {
+        EXPECT_TRUE(IsChecked(main));
+    }
+    for (const auto& entry : host.Messages()) {
+        if (entry.message == kMsgReadProfile) {
+            EXPECT_EQ(entry.detail.rfind(L"read key=7fffff30", 0), 0u)
+                << "only the plug-in's own values are read: the stored face needs no display font";
+        }
+    }
+    EXPECT_TRUE(IsChecked(first));
+    EXPECT_EQ(host.Hangs(), 0u);
+}
+
 // The unload while a window's thread with an open bar does not pump for a while: the unload
 // may not wait for it forever, and after it nothing of the plug-in's may run on that thread.
 TEST_F(ThreadsAndReentryTest, UnloadWhileAWindowThreadDoesNotPump) {
