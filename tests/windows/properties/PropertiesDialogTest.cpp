@@ -308,3 +308,36 @@ TEST_F(PropertiesDialogTest, HostBelowTheRequiredVersionShowsTheRequirementsInst
 
 } // namespace
 } // namespace glyphwell::test
+
+namespace glyphwell::test {
+namespace {
+
+// Under common controls 6, as in the editor, the font list drops down at least ten items.
+TEST_F(PropertiesDialogTest, FontListDropsDownAtLeastTenItems) {
+    Start();
+    LRESULT count = 0;
+    LRESULT minVisible = 0;
+    int shown = 0;
+    RunDialog([&](HWND dialog) {
+        HWND combo = GetDlgItem(dialog, FontCombo);
+        count = SendMessageW(combo, CB_GETCOUNT, 0, 0);
+        minVisible = SendMessageW(combo, CB_GETMINVISIBLE, 0, 0);
+        SendMessageW(combo, CB_SHOWDROPDOWN, TRUE, 0);
+        COMBOBOXINFO info{};
+        info.cbSize = sizeof info;
+        if (GetComboBoxInfo(combo, &info) && info.hwndList != nullptr) {
+            RECT client{};
+            GetClientRect(info.hwndList, &client);
+            const auto itemHeight = static_cast<int>(SendMessageW(combo, CB_GETITEMHEIGHT, 0, 0));
+            shown = itemHeight > 0 ? static_cast<int>(client.bottom - client.top) / itemHeight : 0;
+        }
+        SendMessageW(combo, CB_SHOWDROPDOWN, FALSE, 0);
+        Press(dialog, IDCANCEL);
+    });
+    EXPECT_EQ(minVisible, 10) << "CB_SETMINVISIBLE took effect";
+    ASSERT_GT(count, 4) << "enough fonts to tell ten from four";
+    EXPECT_GE(shown, std::min<int>(10, static_cast<int>(count)));
+}
+
+} // namespace
+} // namespace glyphwell::test
