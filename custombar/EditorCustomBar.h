@@ -24,7 +24,7 @@ public:
     CEditorCustomBar(T* frame, std::wstring title, WORD dialogId)
         : m_title(std::move(title)), m_dialogId(dialogId), m_frame(frame) {}
     // Leaves the dialog window alone: every path that deletes a bar has closed it first.
-    ~CEditorCustomBar() override { *m_alive = false; }
+    ~CEditorCustomBar() override = default;
 
     // Every message to the bar's dialog holds the frame, and with it this bar, until its handler
     // is done: a click's insertion, the context menu's modal dialog or a posted refresh may make
@@ -77,11 +77,9 @@ public:
             OnBarNotify(notice);
         }
         if ((event & HOST_EVENT_BAR_CLOSED) != 0 && IsNoticeForThisBar(notice)) {
-            const std::shared_ptr<const bool> alive = m_alive;
+            // Releasing the hook pumps, and a message dispatched there may make the host destroy
+            // the window: the event's route holds the frame, so this bar outlives the handler.
             OnBarClosing(notice);
-            if (!*alive) {
-                return;
-            }
             DestroyDialog();
             // The host has removed the bar itself: no close message goes back.
             m_barId = 0;
@@ -177,11 +175,6 @@ public:
     UINT m_barId = 0; // 0 while closed
 
 protected:
-    // False once this bar is destroyed. Releasing the hook pumps the thread's queue, and a message
-    // dispatched there may destroy the frame and this bar with it; a handler that may have pumped
-    // looks here before it touches the bar again.
-    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
-
     // A closed bar has no id, so no notice is its own, not even one carrying 0.
     bool IsNoticeForThisBar(const CustomBarNotice* notice) const {
         return notice != nullptr && m_barId != 0 && notice->barId == m_barId;

@@ -103,11 +103,7 @@ public:
 
     // The base's logic, then the refresh triggers.
     void OnEvent(UINT event, LPARAM lParam) override {
-        const std::shared_ptr<const bool> alive = this->m_alive;
         CEditorCustomBar<T>::OnEvent(event, lParam);
-        if (!*alive) {
-            return;
-        }
         if ((event & BarForcedRefreshEvents) != 0) {
             PrepareFontCoverage();
             RefreshVariantList(true);

@@ -148,6 +148,11 @@ std::shared_future<LRESULT> Host::PostPlugInProc(HWND main, UINT code, WPARAM wP
     });
 }
 
+std::wstring Host::PluginText(UINT id) const {
+    const std::shared_ptr<PluginModule> plugin = m_impl->core.Plugin();
+    return plugin != nullptr ? plugin->LoadText(id) : std::wstring();
+}
+
 UINT Host::GetMenuTextID() {
     const std::shared_ptr<PluginModule> plugin = m_impl->core.Plugin();
     return plugin != nullptr ? plugin->Exports().getMenuTextId() : 0;

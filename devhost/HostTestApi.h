@@ -182,6 +182,8 @@ public:
     std::shared_future<LRESULT> PostPlugInProc(HWND main, UINT code, WPARAM wParam = 0,
                                                LPARAM lParam = 0);
     UINT GetMenuTextID();
+    // A string resource of the loaded plug-in; empty without a plug-in or such a string.
+    std::wstring PluginText(UINT id) const;
     UINT GetStatusMessageID();
     UINT GetBitmapID();
     // The host's commands as an accelerator or a toolbar runs them (WM_COMMAND sent to the main

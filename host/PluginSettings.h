@@ -75,6 +75,12 @@ inline void ApplyFaceNameRule(PluginSettingsRecord& record) {
     }
 }
 
+// Before the first load every number is 0, and a load clamps FontImageSize into 24..200: a record
+// whose size is below that was never loaded.
+constexpr bool WasLoaded(const PluginSettingsRecord& record) {
+    return record.FontImageSize >= MinFontImageSize;
+}
+
 } // namespace settings_rules
 
 } // namespace glyphwell

@@ -231,7 +231,9 @@ void RouteFrameEvent(CMyFrame& frame, UINT event, LPARAM lParam) {
             FrameRegistry[frame.m_hwndMain] = &frame;
             first = FrameRegistry.size() == 1;
         }
-        if (first) {
+        // A frame created on another thread while the first one still reads the store loads
+        // them too, rather than open its bar with a record that was never loaded.
+        if (first || !settings_rules::WasLoaded(CopyPluginSettings())) {
             frame.OnFrameEvent(HOST_EVENT_LOADED, 0);
         }
     }

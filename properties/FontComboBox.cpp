@@ -1,13 +1,14 @@
 #include "properties/FontComboBox.h"
 
 #include "platform/ScopeGuards.h"
+#include "properties/FontListCache.h"
 #include "properties/WindowAnchor.h"
 #include "resources/ResourceIds.h"
 #include "variants/FontTableAccess.h"
-#include "variants/VariantBarOperations.h"
 
 #include <algorithm>
 #include <cstring>
+#include <cwchar>
 
 namespace glyphwell {
 
@@ -36,30 +37,111 @@ std::shared_ptr<FontComboBoxItemData> FixedEntry(const std::wstring& text,
     return item;
 }
 
+// Measures the entry of font in its own face at the height of dc's entries.
+void MeasureInstalled(HDC dc, FontComboBoxItemData& item) {
+    platform::ScopedFont itemFont(CreateFontIndirectW(&item.logFont));
+    platform::ScopedSelectObject selected(dc, itemFont.Get());
+    Measure(dc, item);
+}
+
+// What is known of font: the last opening's answer while its file is unchanged, else what
+// DirectWrite tells now. A font whose file DirectWrite cannot tell (it matches none) keeps the
+// last answer only while the fonts enumerated are the same as then.
+LearnedFont LearnFont(const DirectWriteSession& session, const LOGFONTW& font,
+                      const LearnedFont* earlier, bool sameFonts, FolderWriteTimes& writeTimes) {
+    if (earlier != nullptr) {
+        std::uint64_t writeTime = 0;
+        if (earlier->file.path.empty() ? sameFonts
+                                       : writeTimes.Find(earlier->file.path, writeTime) &&
+                                             writeTime == earlier->file.writeTime) {
+            return *earlier;
+        }
+    }
+    LearnedFont learned;
+    if (IdentifyFontFile(session, font, learned.file)) {
+        if (earlier != nullptr && earlier->file == learned.file) {
+            return *earlier;
+        }
+    } else {
+        learned.file = {};
+    }
+    learned.listsSelector = FontListsIvsSelector(session, font);
+    return learned;
+}
+
+LearnedFontKey KeyOf(const LOGFONTW& font) {
+    return {std::wstring(font.lfFaceName, wcsnlen(font.lfFaceName, LF_FACESIZE - 1)),
+            font.lfCharSet, font.lfWeight, font.lfItalic};
+}
+
+// Whether fonts are, face name and charset, the fonts that learned was learned from.
+bool SameFonts(const std::vector<LOGFONTW>& fonts, const LearnedFontMap& learned) {
+    if (learned.empty()) {
+        return false;
+    }
+    std::vector<LearnedFontKey> keys;
+    keys.reserve(fonts.size());
+    for (const LOGFONTW& font : fonts) {
+        keys.push_back(KeyOf(font));
+    }
+    std::sort(keys.begin(), keys.end());
+    keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
+    return keys.size() == learned.size() &&
+           std::equal(
+               keys.begin(), keys.end(), learned.begin(),
+               [](const LearnedFontKey& key, const auto& entry) { return key == entry.first; });
+}
+
+// The installed fonts that list an IVS selector, in enumeration order, each measured. What the
+// last opening learned of a font stands while its file is the same and unchanged: the font is
+// then neither opened through DirectWrite nor measured again. The cache is copied first and
+// replaced at the end, its lock held for neither the fonts nor the measurements.
 void AddInstalledFonts(HWND comboBox, HDC dc, LONG height, FontItemList& items) {
-    std::vector<LOGFONTW> kept;
+    const std::vector<LOGFONTW> enumerated = EnumerateJapaneseFonts(dc);
+    const DirectWriteSession session;
+    if (!session.Started()) {
+        return;
+    }
+    LearnedFontMap earlier;
     {
-        std::vector<LOGFONTW> enumerated = EnumerateJapaneseFonts(dc);
-        if (!variants::FilterIvsFonts(enumerated, kept)) {
-            return;
-        }
+        const SharedLockGuard hold(FontListCacheLock);
+        earlier = FontListCache;
     }
-    for (const LOGFONTW& font : kept) {
-        auto item = std::make_shared<FontComboBoxItemData>();
-        item->entryKind = EntryKindInstalled;
-        item->logFont = font;
-        item->logFont.lfWidth = 0;
-        item->logFont.lfHeight = height;
-        item->logFont.lfFaceName[LF_FACESIZE - 1] = L'\0';
-        item->text = item->logFont.lfFaceName;
-        {
-            platform::ScopedFont itemFont(CreateFontIndirectW(&item->logFont));
-            platform::ScopedSelectObject selected(dc, itemFont.Get());
-            Measure(dc, *item);
+    const bool sameFonts = SameFonts(enumerated, earlier);
+    LearnedFontMap learnedNow;
+    FolderWriteTimes writeTimes;
+    for (const LOGFONTW& font : enumerated) {
+        LearnedFontKey key = KeyOf(font);
+        const auto known = earlier.find(key);
+        LearnedFont learned =
+            LearnFont(session, font, known != earlier.end() ? &known->second : nullptr, sameFonts,
+                      writeTimes);
+        if (learned.listsSelector) {
+            auto item = std::make_shared<FontComboBoxItemData>();
+            item->entryKind = EntryKindInstalled;
+            item->logFont = font;
+            item->logFont.lfWidth = 0;
+            item->logFont.lfHeight = height;
+            item->logFont.lfFaceName[LF_FACESIZE - 1] = L'\0';
+            item->text = item->logFont.lfFaceName;
+            if (learned.measuredHeight == height) {
+                item->textSize = learned.textSize;
+                item->textOffset = learned.textOffset;
+                item->textWidth = learned.textWidth;
+            } else {
+                MeasureInstalled(dc, *item);
+                learned.measuredHeight = height;
+                learned.textSize = item->textSize;
+                learned.textOffset = item->textOffset;
+                learned.textWidth = item->textWidth;
+            }
+            items.push_back(std::move(item));
+            SendMessageW(comboBox, CB_ADDSTRING, 0, 0);
         }
-        items.push_back(std::move(item));
-        SendMessageW(comboBox, CB_ADDSTRING, 0, 0);
+        learnedNow.insert_or_assign(std::move(key), std::move(learned));
     }
+    const ExclusiveLockGuard hold(FontListCacheLock);
+    FontListCache = std::move(learnedNow);
 }
 
 void AddFixedEntries(HWND comboBox, HDC dc, LONG height, const FixedEntryTexts& texts,

@@ -2,6 +2,8 @@
 
 #include "variants/CmapCoverage.h"
 
+#include <dwrite_3.h>
+
 #include <utility>
 
 namespace glyphwell {
@@ -159,6 +161,89 @@ bool BuildFontCoverageEntry(const FontKey& key, FontCoverageEntry& entry) {
         entry.glyphs.Read(table);
         entry.hasGlyphs = true;
     });
+}
+
+namespace {
+
+// The local file behind file, and its last write time.
+bool LocalFileOf(IDWriteFontFile* file, std::uint32_t faceIndex, FontFileIdentity& identity) {
+    const void* key = nullptr;
+    UINT32 keySize = 0;
+    platform::ComPtr<IDWriteFontFileLoader> loader;
+    platform::ComPtr<IDWriteLocalFontFileLoader> local;
+    if (FAILED(file->GetReferenceKey(&key, &keySize)) || FAILED(file->GetLoader(loader.Put())) ||
+        !loader ||
+        FAILED(loader->QueryInterface(__uuidof(IDWriteLocalFontFileLoader),
+                                      reinterpret_cast<void**>(local.Put()))) ||
+        !local) {
+        return false;
+    }
+    UINT32 length = 0;
+    if (FAILED(local->GetFilePathLengthFromKey(key, keySize, &length))) {
+        return false;
+    }
+    std::wstring path(static_cast<std::size_t>(length) + 1, L'\0');
+    if (FAILED(local->GetFilePathFromKey(key, keySize, path.data(), length + 1))) {
+        return false;
+    }
+    path.resize(length);
+    if (!FontFileWriteTime(path, identity.writeTime)) {
+        return false;
+    }
+    identity.path = std::move(path);
+    identity.faceIndex = faceIndex;
+    return true;
+}
+
+} // namespace
+
+bool FontFileWriteTime(const std::wstring& path, std::uint64_t& writeTime) {
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    if (GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data) == FALSE) {
+        return false;
+    }
+    writeTime = (std::uint64_t{data.ftLastWriteTime.dwHighDateTime} << 32) |
+                std::uint64_t{data.ftLastWriteTime.dwLowDateTime};
+    return true;
+}
+
+bool IdentifyFontFile(const DirectWriteSession& session, const LOGFONTW& font,
+                      FontFileIdentity& identity) {
+    platform::ComPtr<IDWriteFont> matched;
+    if (!session.Started() ||
+        FAILED(session.Interop()->CreateFontFromLOGFONT(&font, matched.Put())) || !matched) {
+        return false;
+    }
+    // Where DirectWrite can tell the file without opening the face (Windows 10 on), it is asked
+    // so: opening the face is most of what reading a font costs.
+    platform::ComPtr<IDWriteFont3> font3;
+    platform::ComPtr<IDWriteFontFaceReference> reference;
+    platform::ComPtr<IDWriteFontFile> file;
+    if (SUCCEEDED(matched->QueryInterface(__uuidof(IDWriteFont3),
+                                          reinterpret_cast<void**>(font3.Put()))) &&
+        font3 && SUCCEEDED(font3->GetFontFaceReference(reference.Put())) && reference &&
+        SUCCEEDED(reference->GetFontFile(file.Put())) && file) {
+        return LocalFileOf(file.Get(), reference->GetFontFaceIndex(), identity);
+    }
+    platform::ComPtr<IDWriteFontFace> face;
+    UINT32 files = 0;
+    if (FAILED(matched->CreateFontFace(face.Put())) || !face ||
+        FAILED(face->GetFiles(&files, nullptr)) || files != 1 ||
+        FAILED(face->GetFiles(&files, file.Put())) || !file) {
+        return false;
+    }
+    return LocalFileOf(file.Get(), face->GetIndex(), identity);
+}
+
+bool FontListsIvsSelector(const DirectWriteSession& session, const LOGFONTW& font) {
+    platform::ComPtr<IDWriteFontFace> face;
+    bool listsSelector = false;
+    return OpenFontFace(session, font, face) &&
+           ReadCmapTable(face.Get(),
+                         [&listsSelector](std::span<const std::uint8_t> table) {
+                             listsSelector = CmapHasIvsSelector(table);
+                         }) &&
+           listsSelector;
 }
 
 bool FilterIvsFontList(const std::vector<LOGFONTW>& fonts, std::vector<LOGFONTW>& output) {

@@ -11,7 +11,9 @@
 #include <dwrite.h>
 
 #include <cstdint>
+#include <compare>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -95,6 +97,31 @@ template <class Reader>
 [[nodiscard]] bool BuildFontCoverage(const FontKey& key, CoverageList& coverage);
 // The same, with the face's glyph ids read from the same table into the entry.
 [[nodiscard]] bool BuildFontCoverageEntry(const FontKey& key, FontCoverageEntry& entry);
+
+// Which file a font is in: its path, the file's last write time and the face's index in it.
+struct FontFileIdentity {
+    std::wstring path;
+    std::uint64_t writeTime = 0;
+    std::uint32_t faceIndex = 0;
+
+    friend auto operator<=>(const FontFileIdentity&, const FontFileIdentity&) = default;
+    friend bool operator==(const FontFileIdentity&, const FontFileIdentity&) = default;
+};
+
+// The file of the face that DirectWrite matches to font, asked without opening the face where
+// DirectWrite can, with the write time that FontFileWriteTime reads; false when it matches none
+// or the file is not a local one.
+[[nodiscard]] bool IdentifyFontFile(const DirectWriteSession& session, const LOGFONTW& font,
+                                    FontFileIdentity& identity);
+
+// The last write time of the file at path, as the file system tells it now; false when it
+// cannot be read.
+[[nodiscard]] bool FontFileWriteTime(const std::wstring& path, std::uint64_t& writeTime);
+
+// Whether the face DirectWrite matches to font lists an IVS selector in its 'cmap', as
+// FilterIvsFontList decides for each font: false when it matches none or the table cannot be
+// read.
+[[nodiscard]] bool FontListsIvsSelector(const DirectWriteSession& session, const LOGFONTW& font);
 
 // Every font of fonts, in order, whose 'cmap' lists an IVS selector; false when DirectWrite could
 // not be started.

@@ -15,7 +15,9 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
 #include <new>
+#include <vector>
 
 namespace glyphwell::variants {
 namespace {
@@ -64,6 +66,36 @@ void SelectExistingItem(const BarFields& bar, std::uint32_t existing) {
     }
 }
 
+// The icon spacing that the image list gives, widened where a label is wider: each label then has
+// one line, so that the list never breaks it inside "U+845B" or "U+E0102" (the system's label
+// wrapping breaks a label that does not fit at any character).
+void FitIconSpacingToLabels(HWND list, const std::vector<WideString>& labels) {
+    // -1 as a whole (ListView_SetIconSpacing(list, -1, -1)): the default for the image list.
+    SendMessageW(list, LVM_SETICONSPACING, 0, static_cast<LPARAM>(-1));
+    const auto spacing = static_cast<DWORD>(SendMessageW(list, LVM_GETITEMSPACING, FALSE, 0));
+    const platform::ScopedGetDC dc(list);
+    if (dc.Get() == nullptr) {
+        return;
+    }
+    const auto font = reinterpret_cast<HFONT>(SendMessageW(list, WM_GETFONT, 0, 0));
+    const platform::ScopedSelectObject selectFont(
+        dc.Get(), font != nullptr ? static_cast<HGDIOBJ>(font) : GetStockObject(DEFAULT_GUI_FONT));
+    LONG widest = 0;
+    for (const WideString& label : labels) {
+        SIZE extent{};
+        if (GetTextExtentPoint32W(dc.Get(), label.c_str(), static_cast<int>(label.size()),
+                                  &extent)) {
+            widest = std::max(widest, extent.cx);
+        }
+    }
+    // Room for the focus rectangle and the margins that the list keeps around a label.
+    const LONG needed = widest + 4 * GetSystemMetrics(SM_CXEDGE) + 8;
+    if (needed > static_cast<LONG>(LOWORD(spacing))) {
+        SendMessageW(list, LVM_SETICONSPACING, 0,
+                     MAKELPARAM(static_cast<WORD>(needed), HIWORD(spacing)));
+    }
+}
+
 // Draws the images and inserts one item per selector, covered ones first when the settings say.
 void RebuildList(const BarFields& bar, const PluginSettingsRecord& settings, const FontKey& key,
                  const std::u32string& selectors, const BaseGlyphs& found) {
@@ -87,10 +119,17 @@ void RebuildList(const BarFields& bar, const PluginSettingsRecord& settings, con
                  reinterpret_cast<LPARAM>(images.Release()));
     const std::vector<ListItemPlace> order =
         OrderListItems(selectors, covered, settings.AscendingHasGlyph);
+    std::vector<WideString> labels;
+    labels.reserve(order.size());
+    for (const ListItemPlace& place : order) {
+        labels.push_back(FormatSequenceLabel({base, place.selector}));
+    }
+    FitIconSpacingToLabels(bar.hwndList, labels);
     const platform::ScopedWindowRedraw pause(bar.hwndList);
     int position = 0;
-    for (const ListItemPlace& place : order) {
-        WideString label = FormatSequenceLabel({base, place.selector});
+    for (size_t index = 0; index < order.size(); ++index) {
+        const ListItemPlace& place = order[index];
+        WideString& label = labels[index];
         LVITEMW item{};
         item.mask = LVIF_TEXT | LVIF_IMAGE | LVIF_PARAM;
         item.iItem = position++;

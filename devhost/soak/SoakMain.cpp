@@ -696,8 +696,11 @@ int Soak::Run() {
             minuteTaken = true;
         }
         if (GetTickCount64() >= nextReport) {
-            std::printf("soak: %llu s, %zu operations, %zu checks in the panel, %zu lost\n",
-                        (GetTickCount64() - start) / 1000, m_operations, m_insertions, m_lost);
+            const ResourceSample now = SampleResources();
+            std::printf("soak: %llu s, %zu operations, %zu checks in the panel, %zu lost; "
+                        "handles %lu, private %zu KB\n",
+                        (GetTickCount64() - start) / 1000, m_operations, m_insertions, m_lost,
+                        static_cast<unsigned long>(now.handles), now.privateBytes / 1024);
             std::fflush(stdout);
             nextReport += 60000;
         }

@@ -3,12 +3,14 @@
 #include "bench/windows/support/BenchClock.h"
 #include "portable/FileContents.h"
 #include "variants/CmapCoverage.h"
+#include "variants/FaceNames.h"
 #include "variants/FontTableAccess.h"
 #include "variants/SfntTableDirectory.h"
 
 #include <windows.h>
 
 #include <cstdio>
+#include <span>
 
 using namespace glyphwell;
 
@@ -69,6 +71,31 @@ int main() {
                 (void)BuildFontCoverage(key, coverage);
             });
         }
+    }
+    // Each step of a build on its own, for where the time of a build goes.
+    {
+        const DirectWriteSession session;
+        const LOGFONTW requested = LogFontOfKey(key);
+        platform::ComPtr<IDWriteFont> font;
+        platform::ComPtr<IDWriteFontFace> face;
+        const double match = SecondsPerRun(
+            [&] {
+                font.Reset();
+                (void)session.Interop()->CreateFontFromLOGFONT(&requested, font.Put());
+            },
+            0.3);
+        const double open = SecondsPerRun(
+            [&] {
+                face.Reset();
+                (void)font->CreateFontFace(face.Put());
+            },
+            0.3);
+        const double names = SecondsPerRun([&] { (void)Win32FamilyNames(font.Get()).size(); }, 0.3);
+        const double table = SecondsPerRun(
+            [&] { (void)ReadCmapTable(face.Get(), [](std::span<const std::uint8_t>) {}); }, 0.3);
+        std::printf("  its steps: match the LOGFONTW %.3f ms, open the face %.3f ms, family names "
+                    "%.3f ms, fetch the table %.3f ms, read it %.3f ms\n",
+                    match * 1e3, open * 1e3, names * 1e3, table * 1e3, read * 1e3);
     }
     std::printf("HanaMinA, %zu sequences: DirectWrite build %.3f ms, table read %.3f ms\n",
                 built.Count(), build * 1e3, read * 1e3);

@@ -350,3 +350,44 @@ TEST_F(BarListTest, KeyboardMenuOpensOnTheMonitorAndItsItemOpensTheProperties) {
 
 } // namespace
 } // namespace glyphwell::test
+
+namespace glyphwell::test {
+namespace {
+
+// Under common controls 6, as in the editor, the list wraps a label that does not fit at any
+// character ("U+845B U" over "+E0102"); each label keeps one line as wide as its text instead.
+TEST_F(BarHostTest, LabelsAreNotBrokenInsideAToken) {
+    SKIP_WITHOUT_SEQUENCE_FILE();
+    StartWithSettings();
+    HWND main = NewWindow();
+    ASSERT_TRUE(Toggle(main));
+    HWND list = List(main);
+    ASSERT_GT(ItemCount(list), 1);
+    HDC dc = GetDC(list);
+    const auto font = reinterpret_cast<HFONT>(SendMessageW(list, WM_GETFONT, 0, 0));
+    HGDIOBJ previous = SelectObject(dc, font != nullptr ? font : GetStockObject(DEFAULT_GUI_FONT));
+    TEXTMETRICW metrics{};
+    GetTextMetricsW(dc, &metrics);
+    for (int item = 0; item < ItemCount(list); ++item) {
+        wchar_t text[64] = {};
+        LVITEMW read{};
+        read.pszText = text;
+        read.cchTextMax = 64;
+        SendMessageW(list, LVM_GETITEMTEXTW, static_cast<WPARAM>(item),
+                     reinterpret_cast<LPARAM>(&read));
+        RECT label{};
+        label.left = LVIR_LABEL;
+        SendMessageW(list, LVM_GETITEMRECT, static_cast<WPARAM>(item),
+                     reinterpret_cast<LPARAM>(&label));
+        SIZE extent{};
+        GetTextExtentPoint32W(dc, text, lstrlenW(text), &extent);
+        EXPECT_LT(label.bottom - label.top, 2 * metrics.tmHeight)
+            << devhost::Narrow(text) << ": one line";
+        EXPECT_GE(label.right - label.left, extent.cx) << devhost::Narrow(text) << ": whole";
+    }
+    SelectObject(dc, previous);
+    ReleaseDC(list, dc);
+}
+
+} // namespace
+} // namespace glyphwell::test

@@ -401,6 +401,27 @@ TEST(ModalAnswerer, HandleRunsItsActionOnTheDialog) {
 
 // --- A thread per main window ----------------------------------------------------------------
 
+// A host that opens and closes windows all day keeps nothing of the threads that have ended: the
+// soak opens hundreds.
+TEST(Threads, WindowsOpenedAndClosedLeaveNoHandlesBehind) {
+    HostOptions options = IsolatedOptions();
+    options.threadPerWindow = true;
+    Host host(options);
+    ASSERT_TRUE(host.LoadPlugin(TestPluginPath()));
+    const auto openAndClose = [&host](int count) {
+        for (int i = 0; i < count; ++i) {
+            HWND main = host.CreateMainWindow();
+            ASSERT_NE(main, nullptr);
+            host.DestroyMainWindow(main);
+        }
+    };
+    openAndClose(5);
+    const DWORD before = SampleResources().handles;
+    openAndClose(40);
+    // The thread of the window closed last may not have ended yet; one handle apart from that.
+    EXPECT_LE(SampleResources().handles, before + 2) << "a handle kept per window thread";
+}
+
 TEST(Threads, EachMainWindowRunsAndReceivesItsEventsOnItsOwnThread) {
     HostOptions options = IsolatedOptions();
     options.threadPerWindow = true;

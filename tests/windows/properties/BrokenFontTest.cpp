@@ -8,6 +8,7 @@
 #include "plugin/FrameMap.h"
 #include "host/PluginModule.h"
 #include "host/SettingsStore.h"
+#include "properties/FontListCache.h"
 #include "properties/PropDialog.h"
 
 #include <windows.h>
@@ -158,6 +159,87 @@ TEST_F(BrokenFontTest, DialogListsEachFontAsItsReadablePartSays) {
     }
     EXPECT_LT(after > before ? after - before : 0, MemoryBoundBytes)
         << "the dialog took " << (after - before) / 1024 << " KiB";
+}
+
+// The font list of one opening: each installed entry's text and measurements.
+struct ListedEntry {
+    std::wstring text;
+    int32_t textWidth;
+    LONG width;
+    LONG height;
+    int32_t textOffset;
+    friend bool operator==(const ListedEntry&, const ListedEntry&) = default;
+};
+
+std::vector<ListedEntry> ListedEntries() {
+    auto frame = CreateFrame();
+    CPropDialog<CMyFrame> dialog(frame.get());
+    std::vector<ListedEntry> entries;
+    if (dialog.Create(GetModuleHandleW(nullptr), IDD_PROPERTIES, nullptr) == nullptr) {
+        ADD_FAILURE() << "the dialog did not open";
+        return entries;
+    }
+    for (size_t index = 2; index < dialog.m_fontItems.size(); ++index) {
+        const auto& item = *dialog.m_fontItems[index];
+        entries.push_back(
+            {item.text, item.textWidth, item.textSize.cx, item.textSize.cy, item.textOffset});
+    }
+    dialog.DestroyWindow();
+    return entries;
+}
+
+void ForgetLearnedFonts() {
+    const ExclusiveLockGuard hold(FontListCacheLock);
+    FontListCache.clear();
+}
+
+// A reopening takes what the first opening learned of each font: the same entries, measured the
+// same, as a first opening gives.
+TEST_F(BrokenFontTest, ReopeningListsWhatAFirstOpeningLists) {
+    ForgetLearnedFonts();
+    const std::vector<ListedEntry> first = ListedEntries();
+    {
+        const SharedLockGuard hold(FontListCacheLock);
+        EXPECT_FALSE(FontListCache.empty());
+    }
+    const std::vector<ListedEntry> again = ListedEntries();
+    EXPECT_EQ(again, first);
+    ASSERT_FALSE(first.empty());
+}
+
+// A font whose file is written anew between two openings is read again: a face that listed no
+// IVS selector and now does is listed by the second opening, and the other way back.
+TEST_F(BrokenFontTest, AFontWrittenAnewIsReadAgain) {
+    const wchar_t* family = L"GlyphwellTestNoIvsRecord";
+    const std::wstring path = FontFilePath(family);
+    const auto listed = [&] {
+        const std::vector<ListedEntry> entries = ListedEntries();
+        return std::any_of(entries.begin(), entries.end(),
+                           [&](const ListedEntry& entry) { return entry.text == family; });
+    };
+    const auto rewrite = [&](const std::vector<uint8_t>& cmap) {
+        RemoveFontResourceExW(path.c_str(), 0, nullptr);
+        const std::vector<uint8_t> bytes = TestFont(family, cmap);
+        std::ofstream(std::filesystem::path(path), std::ios::binary | std::ios::trunc)
+            .write(reinterpret_cast<const char*>(bytes.data()),
+                   static_cast<std::streamsize>(bytes.size()));
+        // A later write time than the one the first opening saw, whatever the clock's grain.
+        const HANDLE file = CreateFileW(path.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ,
+                                        nullptr, OPEN_EXISTING, 0, nullptr);
+        ASSERT_NE(file, INVALID_HANDLE_VALUE);
+        FILETIME written{};
+        GetSystemTimeAsFileTime(&written);
+        static DWORD step = 0;
+        written.dwHighDateTime += ++step; // minutes apart
+        SetFileTime(file, nullptr, nullptr, &written);
+        CloseHandle(file);
+        ASSERT_GT(AddFontResourceExW(path.c_str(), 0, nullptr), 0);
+    };
+    ASSERT_FALSE(listed());
+    rewrite(TestCmap(Format14(1, {{Ivs, 0, 21}}, MappingOf845B())));
+    EXPECT_TRUE(listed());
+    rewrite(TestCmap(Format14(1, {{0xFE00, 0, 21}}, MappingOf845B())));
+    EXPECT_FALSE(listed());
 }
 
 class BrokenFontPanelTest : public BrokenFontTest {

@@ -4,6 +4,7 @@
 
 #include "devhost/Screenshot.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -304,6 +305,72 @@ TEST_F(PropertiesDialogTest, HostBelowTheRequiredVersionShowsTheRequirementsInst
     EXPECT_EQ(seen[0].caption, DisplayNameCaption);
     EXPECT_EQ(seen[0].text, L"Windows 7 以上、EmEditor Version 11 以上が必要です。");
     EXPECT_EQ(seen[0].icon, static_cast<UINT>(MB_ICONERROR));
+}
+
+} // namespace
+} // namespace glyphwell::test
+
+namespace glyphwell::test {
+namespace {
+
+// Under common controls 6, as in the editor, the font list drops down at least ten items.
+TEST_F(PropertiesDialogTest, FontListDropsDownAtLeastTenItems) {
+    Start();
+    LRESULT count = 0;
+    LRESULT minVisible = 0;
+    int shown = 0;
+    RunDialog([&](HWND dialog) {
+        HWND combo = GetDlgItem(dialog, FontCombo);
+        count = SendMessageW(combo, CB_GETCOUNT, 0, 0);
+        minVisible = SendMessageW(combo, CB_GETMINVISIBLE, 0, 0);
+        SendMessageW(combo, CB_SHOWDROPDOWN, TRUE, 0);
+        COMBOBOXINFO info{};
+        info.cbSize = sizeof info;
+        if (GetComboBoxInfo(combo, &info) && info.hwndList != nullptr) {
+            RECT client{};
+            GetClientRect(info.hwndList, &client);
+            const auto itemHeight = static_cast<int>(SendMessageW(combo, CB_GETITEMHEIGHT, 0, 0));
+            shown = itemHeight > 0 ? static_cast<int>(client.bottom - client.top) / itemHeight : 0;
+        }
+        SendMessageW(combo, CB_SHOWDROPDOWN, FALSE, 0);
+        Press(dialog, IDCANCEL);
+    });
+    EXPECT_EQ(minVisible, 10) << "CB_SETMINVISIBLE took effect";
+    ASSERT_GT(count, 4) << "enough fonts to tell ten from four";
+    EXPECT_GE(shown, std::min<int>(10, static_cast<int>(count)));
+}
+
+} // namespace
+} // namespace glyphwell::test
+
+namespace glyphwell::test {
+namespace {
+
+// The prefix maps the dialog fonts to a Japanese face (scripts/wine-session.sh), so that a person
+// reads the dialog's texts instead of boxes: the font that the dialog's controls draw with has
+// glyphs of its own for them.
+TEST_F(PropertiesDialogTest, DialogTextsAreDrawnInAFaceWithJapaneseGlyphs) {
+    Start();
+    std::wstring face;
+    int missing = -1;
+    RunDialog([&](HWND dialog) {
+        HWND label = GetDlgItem(dialog, IDOK);
+        HDC dc = GetDC(label);
+        const auto font = reinterpret_cast<HFONT>(SendMessageW(dialog, WM_GETFONT, 0, 0));
+        HGDIOBJ previous = SelectObject(dc, font);
+        wchar_t name[LF_FACESIZE] = {};
+        GetTextFaceW(dc, LF_FACESIZE, name);
+        face = name;
+        const std::wstring text = L"カスタムバーの位置対象文字";
+        std::vector<WORD> glyphs(text.size());
+        GetGlyphIndicesW(dc, text.c_str(), static_cast<int>(text.size()), glyphs.data(),
+                         GGI_MARK_NONEXISTING_GLYPHS);
+        missing = static_cast<int>(std::count(glyphs.begin(), glyphs.end(), WORD{0xFFFF}));
+        SelectObject(dc, previous);
+        ReleaseDC(label, dc);
+        Press(dialog, IDCANCEL);
+    });
+    EXPECT_EQ(missing, 0) << "the dialog's face " << devhost::Narrow(face);
 }
 
 } // namespace

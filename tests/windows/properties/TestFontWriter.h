@@ -90,6 +90,23 @@ inline std::vector<uint8_t> RepeatedRecordCmap(const std::vector<uint8_t>& repea
     return cmap.Bytes();
 }
 
+// The mapping without any format 14 subtable: format 4 under 0/3 and 3/1 only.
+inline std::vector<uint8_t> PlainCmap() {
+    const TableBuilder format4 = TestFormat4();
+    constexpr uint32_t headerSize = 4 + 2 * 8;
+    TableBuilder cmap;
+    cmap.U16(0) // version
+        .U16(2) // numTables
+        .U16(0)
+        .U16(3)
+        .U32(headerSize) // Unicode BMP
+        .U16(3)
+        .U16(1)
+        .U32(headerSize) // Windows, Unicode BMP
+        .Append(format4);
+    return cmap.Bytes();
+}
+
 // One variation selector record, 11 bytes.
 struct SelectorRecord {
     uint32_t selector;

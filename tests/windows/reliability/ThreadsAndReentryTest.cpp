@@ -272,6 +272,55 @@ TEST_F(ThreadsAndReentryTest, WindowDestroyedWhileTheHostInsertsTheSequence) {
     EXPECT_TRUE(host.DocumentViolations().empty());
 }
 
+BOOL CALLBACK FindPopupMenu(HWND window, LPARAM parameter) {
+    wchar_t name[16] = {};
+    GetClassNameW(window, name, 16);
+    if (IsWindowVisible(window) != FALSE && lstrcmpW(name, L"#32768") == 0) {
+        *reinterpret_cast<HWND*>(parameter) = window;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+// The properties item of the bar's context menu, whose modal dialog runs inside a message of the
+// bar's own dialog: while it is open the host closes the window's frame (the closing event), and
+// then OK is pressed.
+TEST_F(ThreadsAndReentryTest, ContextMenuPropertiesWhileTheHostClosesTheFrame) {
+    Host& host = Start(false);
+    HWND main = WindowWithOpenBar();
+    HWND bar = Dialog(main);
+    const DWORD windowThread = GetWindowThreadProcessId(main, nullptr);
+    // Picks the menu's only item with the keys, once the menu's own loop runs.
+    std::thread picker([windowThread] {
+        HWND menu = nullptr;
+        WaitUntil([&] {
+            EnumThreadWindows(windowThread, FindPopupMenu, reinterpret_cast<LPARAM>(&menu));
+            return menu != nullptr;
+        });
+        Sleep(500);
+        PostMessageW(menu, WM_KEYDOWN, VK_DOWN, 0);
+        Sleep(200);
+        PostMessageW(menu, WM_KEYDOWN, VK_RETURN, 0);
+    });
+    FreedMemoryWitness witness;
+    std::atomic<bool> sawDialog{false};
+    ModalAnswerer answerer;
+    answerer.Handle(PropertiesCaption, [&](HWND dialog) {
+        sawDialog = true;
+        host.SendEvent(main, kEventMainClosing);
+        witness.Fill();
+        Press(dialog, IDOK);
+    });
+    SendMessageW(bar, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(List(main)), MAKELPARAM(10, 10));
+    picker.join();
+    host.Pump();
+    EXPECT_TRUE(sawDialog.load()) << "the menu's item did not open the properties";
+    EXPECT_TRUE(host.Bars(main).empty()) << "the closing closed the bar";
+    EXPECT_EQ(witness.Overwritten(), 0u) << "the plug-in wrote into memory it had freed";
+    BOOL checked = FALSE;
+    EXPECT_EQ(host.QueryStatus(main, &checked), FALSE) << "the window has no frame any more";
+}
+
 // A forced-refresh event that the host sends inside the insertion, while another window's
 // properties OK waits to store the settings.
 TEST_F(ThreadsAndReentryTest, ForcedRefreshEventInsideTheInsertionWhileSettingsAreStored) {
@@ -322,6 +371,35 @@ TEST_F(ThreadsAndReentryTest, EventForAnotherWindowWhileABarOpensAtCreation) {
     HWND second = NewWindow();
     EXPECT_TRUE(acted.load());
     EXPECT_TRUE(IsChecked(second));
+    EXPECT_EQ(host.Hangs(), 0u);
+}
+
+// Two windows created at once on their own threads: the second one's bar opens at start-up while
+// the first frame still reads the settings from the store. It must open with the stored settings
+// (the stored face, the stored file), not with the record as it is before any load.
+TEST_F(ThreadsAndReentryTest, SecondWindowCreatedWhileTheFirstFrameLoadsTheSettings) {
+    Host& host = Start(true);
+    host.StoreWriteDword(PluginKey, Subkey, L"OpenStartup", 1);
+    std::atomic<bool> opened{false};
+    host.RunInsideHostMessage(nullptr, kMsgReadProfile, [&] {
+        host.CreateMainWindowOnNewThread();
+        opened =
+            WaitUntil([&] { return CountMessages(host.Messages(), kMsgOpenCustomBar) > 0; }, 5000);
+    });
+    HWND first = NewWindow();
+    ASSERT_TRUE(WaitUntil([&] { return host.MainWindows().size() == 2; }));
+    host.Pump();
+    EXPECT_TRUE(opened.load()) << "the second window's bar did not open meanwhile";
+    for (HWND main : host.MainWindows()) {
+        EXPECT_TRUE(IsChecked(main));
+    }
+    for (const auto& entry : host.Messages()) {
+        if (entry.message == kMsgReadProfile) {
+            EXPECT_EQ(entry.detail.rfind(L"read key=7fffff30", 0), 0u)
+                << "only the plug-in's own values are read: the stored face needs no display font";
+        }
+    }
+    EXPECT_TRUE(IsChecked(first));
     EXPECT_EQ(host.Hangs(), 0u);
 }
 
