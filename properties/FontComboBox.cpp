@@ -171,11 +171,9 @@ void SetHeightsAndWidth(HWND dialog, HWND comboBox, const FontItemList& items) {
         maxWidth = std::max(maxWidth, item->textWidth);
         maxHeight = std::max(maxHeight, item->textSize.cy);
     }
+    // The list is CBS_OWNERDRAWFIXED: one height serves every item, set through index 0.
     const auto height = static_cast<LPARAM>(static_cast<WORD>(maxHeight));
-    const auto count = SendMessageW(comboBox, CB_GETCOUNT, 0, 0);
-    for (LRESULT index = 0; index < count; ++index) {
-        SendMessageW(comboBox, CB_SETITEMHEIGHT, static_cast<WPARAM>(index), height);
-    }
+    SendMessageW(comboBox, CB_SETITEMHEIGHT, 0, height);
     SendMessageW(comboBox, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), height);
     RECT client{};
     GetClientRect(comboBox, &client);
@@ -253,15 +251,21 @@ void WidenDialog(HWND dialog, int delta) {
 void BuildFontList(HWND dialog, HWND comboBox, const FixedEntryTexts& fixedTexts,
                    FontItemList& items) {
     items.clear();
-    platform::ScopedGetDC dc(comboBox);
-    platform::ScopedSaveDC state(dc.Get());
-    if (dc.Get() != nullptr && state.Saved()) {
-        const LONG height = FontHeight18(dc.Get());
-        AddInstalledFonts(comboBox, dc.Get(), height, items);
-        SortFontItems(items);
-        AddFixedEntries(comboBox, dc.Get(), height, fixedTexts, items);
+    {
+        // Unpainted while it fills: otherwise the list works out its scroll bar again for every
+        // item added.
+        const platform::ScopedWindowRedraw paused(comboBox);
+        platform::ScopedGetDC dc(comboBox);
+        platform::ScopedSaveDC state(dc.Get());
+        if (dc.Get() != nullptr && state.Saved()) {
+            const LONG height = FontHeight18(dc.Get());
+            AddInstalledFonts(comboBox, dc.Get(), height, items);
+            SortFontItems(items);
+            AddFixedEntries(comboBox, dc.Get(), height, fixedTexts, items);
+        }
     }
     SetHeightsAndWidth(dialog, comboBox, items);
+    InvalidateRect(comboBox, nullptr, TRUE);
 }
 
 void DrawFontItem(const FontItemList& items, UINT controlId, const DRAWITEMSTRUCT& item) {
