@@ -294,6 +294,14 @@ void Host::SetQueryState(LRESULT state) {
     m_impl->core.SetQueryState(state);
 }
 
+void Host::SetDocumentRefusesEdits(bool refuses) {
+    m_impl->core.SetDocumentRefusesEdits(refuses);
+}
+
+void Host::SetInsertTextAnswer(LRESULT answer) {
+    m_impl->core.SetInsertTextAnswer(answer);
+}
+
 UINT Host::FontSlot() const {
     return m_impl->core.FontSlot();
 }

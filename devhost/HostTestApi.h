@@ -235,6 +235,11 @@ public:
     HWND LoaderWindow() const; // the hidden window whose view received event 0x400
     void SetVersion(UINT version);
     void SetQueryState(LRESULT state);
+    // A read-only document: the deletion commands 4135 and 4186 and HOSTMSG_INSERT_TEXT from the
+    // plug-in change nothing and answer 0.
+    void SetDocumentRefusesEdits(bool refuses);
+    // What HOSTMSG_INSERT_TEXT answers after inserting (1 unless set; a host may answer 0).
+    void SetInsertTextAnswer(LRESULT answer);
     UINT FontSlot() const;
     std::wstring ConfigName() const;
     void Selection(HWND main, int64_t* anchorLine, int64_t* anchorColumn, int64_t* caretLine,
