@@ -45,8 +45,9 @@ ui_fonts() {
     fi
     local key='HKLM\Software\Microsoft\Windows NT\CurrentVersion\FontSubstitutes'
     local names=("MS Shell Dlg" "MS Shell Dlg 2" "MS UI Gothic" "Tahoma")
-    if [ "$(/usr/lib/wine/wine64 reg query "$key" </dev/null 2>/dev/null | grep -c "$face")" \
-        -ge "${#names[@]}" ]; then
+    local replacements='HKCU\Software\Wine\Fonts\Replacements'
+    if [ "$(/usr/lib/wine/wine64 reg query "$replacements" </dev/null 2>/dev/null |
+        grep -c "$face")" -ge 2 ]; then
         return 0
     fi
     local file="$prefix.ui-fonts.reg"
@@ -57,6 +58,10 @@ ui_fonts() {
         for name in "${names[@]}"; do
             printf '"%s"="%s"\n' "$name" "$face"
         done
+        # A start under another locale sets "MS Shell Dlg" back to Tahoma; a replacement makes
+        # Tahoma itself the Japanese face, so that the chain still ends there.
+        printf '\n[HKEY_CURRENT_USER\\Software\\Wine\\Fonts\\Replacements]\n'
+        printf '"Tahoma"="%s"\n"MS UI Gothic"="%s"\n' "$face" "$face"
     } >"$file"
     /usr/lib/wine/wine64 regedit /S "$(winepath_of "$file")" </dev/null >/dev/null 2>&1 || true
     rm -f "$file"
