@@ -58,10 +58,6 @@ ui_fonts() {
         for name in "${names[@]}"; do
             printf '"%s"="%s"\n' "$name" "$face"
         done
-        # A start under another locale sets "MS Shell Dlg" back to Tahoma; a replacement makes
-        # Tahoma itself the Japanese face, so that the chain still ends there.
-        printf '\n[HKEY_CURRENT_USER\\Software\\Wine\\Fonts\\Replacements]\n'
-        printf '"Tahoma"="%s"\n"MS UI Gothic"="%s"\n' "$face" "$face"
     } >"$file"
     /usr/lib/wine/wine64 regedit /S "$(winepath_of "$file")" </dev/null >/dev/null 2>&1 || true
     rm -f "$file"
