@@ -323,6 +323,7 @@ public:
     uint32_t m_base = 0;       // base code point that the list shows
 
 private:
+    variants::ListSource m_listSource; // what the list's items were built from
     // Registered, so that no dialog's own message can mean them.
     static UINT ApplyStoredSettingsMessage() {
         return RegisterWindowMessageW(L"Glyphwell.ApplyStoredSettings");
@@ -330,8 +331,8 @@ private:
     static UINT CloseRequestMessage() { return RegisterWindowMessageW(L"Glyphwell.CloseBar"); }
 
     variants::BarFields Fields() {
-        return variants::BarFields{this->m_frame->m_hwndMain, this->m_hWnd, m_hwndList, &m_busy,
-                                   &m_base};
+        return variants::BarFields{
+            this->m_frame->m_hwndMain, this->m_hWnd, m_hwndList, &m_busy, &m_base, &m_listSource};
     }
 
     LRESULT OnInitDialog() {

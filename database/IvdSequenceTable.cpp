@@ -25,6 +25,7 @@ std::string_view PoolText(const IvdTextPool& pool, std::uint64_t offset) noexcep
 
 void IvdSequenceTable::BeginLoad() noexcept {
     // Emptied before the file is opened, so that any failure leaves an empty table.
+    ++m_loads;
     m_loaded = false;
     m_records.clear();
     m_collectionPool.clear();

@@ -39,6 +39,9 @@ public:
 
     // Shared lock for all that follow.
     [[nodiscard]] bool IsLoaded() const noexcept { return m_loaded; }
+    // How many loads began, failed ones included: anything built from the table is current only
+    // while this is unchanged.
+    [[nodiscard]] std::uint64_t LoadCount() const noexcept { return m_loads; }
 
     // The records of the base: selectors ascending, equal keys in file order. Does not throw and
     // does not allocate memory.
@@ -73,6 +76,7 @@ private:
     IvdTextPool m_collectionPool;
     IvdTextPool m_sequenceIdPool;
     bool m_loaded = false;
+    std::uint64_t m_loads = 0;
 };
 
 // The one table of the process, shared by every window, from the DLL's load to its unload.

@@ -34,6 +34,15 @@ bool EmptyOrOneSelector(std::u32string_view points) {
     return points.empty() || (points.size() == 1 && IsIvsSelector(points[0]));
 }
 
+bool OnlySelectors(std::u32string_view points) {
+    for (const char32_t point : points) {
+        if (!IsIvsSelector(point)) {
+            return false;
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 bool IsSelectorChangeOnly(std::wstring_view before, std::wstring_view after, std::wstring* why) {
@@ -42,6 +51,11 @@ bool IsSelectorChangeOnly(std::wstring_view before, std::wstring_view after, std
     size_t prefix = 0;
     while (prefix < old.size() && prefix < now.size() && old[prefix] == now[prefix]) {
         ++prefix;
+    }
+    // Selectors kept in front of the change belong to it: the change is then one of the base's
+    // selectors, not one after another selector.
+    while (prefix > 1 && IsIvsSelector(old[prefix - 1])) {
+        --prefix;
     }
     size_t suffix = 0;
     while (suffix < old.size() - prefix && suffix < now.size() - prefix &&
@@ -61,8 +75,8 @@ bool IsSelectorChangeOnly(std::wstring_view before, std::wstring_view after, std
     // (which a document may hold) leaves that one as it was.
     const bool noSelectorFollows =
         !removed.empty() || suffix == 0 || !IsIvsSelector(old[old.size() - suffix]);
-    if (EmptyOrOneSelector(removed) && EmptyOrOneSelector(added) && afterBase &&
-        noSelectorFollows) {
+    // Several selectors after one base (which a document may hold) may give way to one, or none.
+    if (OnlySelectors(removed) && EmptyOrOneSelector(added) && afterBase && noSelectorFollows) {
         return true;
     }
     if (why != nullptr) {

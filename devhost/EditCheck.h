@@ -1,5 +1,5 @@
-// What an edit of the plug-in may do to the document: replace the IVS selector of one base (or
-// add or remove one), and nothing else. The base itself, the text around it and every other line
+// What an edit of the plug-in may do to the document: replace the IVS selectors of one base with
+// one (or add one, or remove them), and nothing else. The base itself, the text around it and every other line
 // stay as they were.
 #pragma once
 

@@ -148,6 +148,11 @@ std::shared_future<LRESULT> Host::PostPlugInProc(HWND main, UINT code, WPARAM wP
     });
 }
 
+std::wstring Host::PluginText(UINT id) const {
+    const std::shared_ptr<PluginModule> plugin = m_impl->core.Plugin();
+    return plugin != nullptr ? plugin->LoadText(id) : std::wstring();
+}
+
 UINT Host::GetMenuTextID() {
     const std::shared_ptr<PluginModule> plugin = m_impl->core.Plugin();
     return plugin != nullptr ? plugin->Exports().getMenuTextId() : 0;
@@ -287,6 +292,14 @@ void Host::SetVersion(UINT version) {
 
 void Host::SetQueryState(LRESULT state) {
     m_impl->core.SetQueryState(state);
+}
+
+void Host::SetDocumentRefusesEdits(bool refuses) {
+    m_impl->core.SetDocumentRefusesEdits(refuses);
+}
+
+void Host::SetInsertTextAnswer(LRESULT answer) {
+    m_impl->core.SetInsertTextAnswer(answer);
 }
 
 UINT Host::FontSlot() const {

@@ -158,6 +158,8 @@ public:
     const SettingsStore& Store() const { return m_store; }
     void SetVersion(UINT version) { m_version = version; }
     void SetQueryState(LRESULT state) { m_queryState = state; }
+    void SetDocumentRefusesEdits(bool refuses) { m_refusesEdits = refuses; }
+    void SetInsertTextAnswer(LRESULT answer) { m_insertTextAnswer = answer; }
     UINT FontSlot() const { return m_fontSlot.load(); }
     void SetFontSlot(UINT slot);
     std::wstring ConfigName() const;
@@ -217,6 +219,8 @@ private:
     SettingsStore m_store;
     std::atomic<UINT> m_version;
     std::atomic<LRESULT> m_queryState;
+    std::atomic<bool> m_refusesEdits{false};
+    std::atomic<LRESULT> m_insertTextAnswer{1};
     std::atomic<UINT> m_fontSlot;
     std::atomic<UINT> m_nextBarId{1};
     std::atomic<size_t> m_preTranslateCalls{0};

@@ -171,6 +171,11 @@ LRESULT HostCore::HandleHostMessage(MainWindowState& state, UINT message, WPARAM
     }
     case kMsgRunCommand:
         entry.detail = L"command=" + std::to_wstring(LOWORD(wParam));
+        if (m_refusesEdits &&
+            (LOWORD(wParam) == kCmdDeleteAfter || LOWORD(wParam) == kCmdDeleteBefore)) {
+            entry.detail += L" refused (read-only document)";
+            break;
+        }
         result = RunCommand(state, LOWORD(wParam)) ? 1 : 0;
         if (result == 0) {
             entry.detail += L" unknown";
@@ -250,8 +255,12 @@ LRESULT HostCore::HandleHostMessage(MainWindowState& state, UINT message, WPARAM
             break;
         }
         entry.detail = L"text=" + std::wstring(text) + L" units=" + std::to_wstring(wcslen(text));
+        if (m_refusesEdits) {
+            entry.detail += L" refused (read-only document)";
+            break;
+        }
         ViewReplaceSelection(view, text);
-        result = 1;
+        result = m_insertTextAnswer.load();
         break;
     }
     case kMsgGetFontSlot:

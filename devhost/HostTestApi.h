@@ -192,6 +192,8 @@ public:
     std::shared_future<LRESULT> PostPlugInProc(HWND main, UINT code, WPARAM wParam = 0,
                                                LPARAM lParam = 0);
     UINT GetMenuTextID();
+    // A string resource of the loaded plug-in; empty without a plug-in or such a string.
+    std::wstring PluginText(UINT id) const;
     UINT GetStatusMessageID();
     UINT GetBitmapID();
     // The host's commands as an accelerator or a toolbar runs them (WM_COMMAND sent to the main
@@ -243,6 +245,11 @@ public:
     HWND LoaderWindow() const; // the hidden window whose view received event 0x400
     void SetVersion(UINT version);
     void SetQueryState(LRESULT state);
+    // A read-only document: the deletion commands 4135 and 4186 and HOSTMSG_INSERT_TEXT from the
+    // plug-in change nothing and answer 0.
+    void SetDocumentRefusesEdits(bool refuses);
+    // What HOSTMSG_INSERT_TEXT answers after inserting (1 unless set; a host may answer 0).
+    void SetInsertTextAnswer(LRESULT answer);
     UINT FontSlot() const;
     std::wstring ConfigName() const;
     void Selection(HWND main, int64_t* anchorLine, int64_t* anchorColumn, int64_t* caretLine,

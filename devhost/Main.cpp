@@ -7,6 +7,7 @@
 #include "devhost/HostProtocol.h"
 #include "devhost/LogSequence.h"
 #include "devhost/PictureDescription.h"
+#include "devhost/Screenshot.h"
 
 #include <shellapi.h>
 
@@ -59,6 +60,8 @@ struct Arguments {
     std::wstring plugin;
     std::wstring file;
     std::wstring screenshot;
+    // The plug-in's properties dialog (PlugInProc 0x901) saved into this PNG, then cancelled.
+    std::wstring propertiesScreenshot;
     bool openBar = false;
     bool log = false;
     bool describe = false; // with --screenshot: what the picture shows, on standard output
@@ -111,6 +114,10 @@ bool Parse(int count, wchar_t** values, Arguments* arguments, std::wstring* erro
             }
         } else if (argument == L"--screenshot") {
             if (!next(&arguments->screenshot)) {
+                return false;
+            }
+        } else if (argument == L"--screenshot-properties") {
+            if (!next(&arguments->propertiesScreenshot)) {
                 return false;
             }
         } else if (argument == L"--open-bar") {
@@ -186,18 +193,42 @@ void PrintLog(const devhost::Host& host) {
     }
 }
 
+// Runs the plug-in's properties dialog; the modal answerer's thread saves the dialog's picture
+// once it has painted, then cancels it. Its caption is the plug-in's display name (string 112)
+// followed by "のプロパティ".
+int ScreenshotProperties(devhost::Host& host, HWND main, const std::wstring& path) {
+    host.Pump();
+    const std::wstring caption = host.PluginText(112) + L"のプロパティ";
+    devhost::ModalAnswerer answerer;
+    bool saved = false;
+    std::wstring error = L"the properties dialog did not appear";
+    answerer.Handle(caption, [&](HWND dialog) {
+        Sleep(700);
+        saved = devhost::SaveWindowPng(dialog, path, &error);
+        PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED),
+                     reinterpret_cast<LPARAM>(GetDlgItem(dialog, IDCANCEL)));
+    });
+    host.PlugInProc(main, 0x901, 0, 0);
+    if (!saved) {
+        Report(L"GlyphwellDevHost: " + error);
+        return 4;
+    }
+    return 0;
+}
+
 int Run(int count, wchar_t** values) {
     Arguments arguments;
     std::wstring error;
     if (!Parse(count, values, &arguments, &error)) {
         Report(L"GlyphwellDevHost: " + error);
         Report(L"usage: GlyphwellDevHost [--plugin X.dll] [--open FILE] [--open-bar] "
-               L"[--screenshot OUT.png] [--describe] [--log] [--threads] [--version N] "
+               L"[--screenshot OUT.png] [--screenshot-properties OUT.png] [--describe] [--log] [--threads] [--version N] "
                L"[--store-root KEY] [--setting NAME=VALUE]... [--size WIDTHxHEIGHT] "
                L"[--view-font FACE] [--exit-without-unload] [FILE]");
         return 2;
     }
-    arguments.options.interactive = arguments.screenshot.empty();
+    arguments.options.interactive =
+        arguments.screenshot.empty() && arguments.propertiesScreenshot.empty();
     devhost::Host host(arguments.options);
     for (const auto& [name, value] : arguments.settings) {
         constexpr DWORD pluginKey = 0x7FFFFF30;
@@ -235,6 +266,9 @@ int Run(int count, wchar_t** values) {
     if (arguments.exitWithoutUnload) {
         host.Pump();
         host.ExitWithoutUnload(0);
+    }
+    if (!arguments.propertiesScreenshot.empty()) {
+        return ScreenshotProperties(host, main, arguments.propertiesScreenshot);
     }
     if (arguments.screenshot.empty()) {
         const int status = host.RunMessageLoop();

@@ -58,7 +58,8 @@ LearnedFont LearnFont(const DirectWriteSession& session, const LOGFONTW& font,
         }
     }
     LearnedFont learned;
-    if (IdentifyFontFile(session, font, learned.file)) {
+    if (IdentifyFontFile(session, font, learned.file) &&
+        writeTimes.Find(learned.file.path, learned.file.writeTime)) {
         if (earlier != nullptr && earlier->file == learned.file) {
             return *earlier;
         }

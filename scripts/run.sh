@@ -72,4 +72,9 @@ else
     sed '$d' "$log.out"
     rm -f "$log.out"
     echo "the host's events and messages are in $log"
+    # The properties dialog over the same settings, beside the panel's picture.
+    properties=build/windows/glyphwell-properties.png
+    BUILD=build/windows scripts/screenshot.sh --properties "$properties" \
+        devhost/samples/sample.txt -- "${demo[@]}" >/dev/null
+    echo "the properties dialog is in $properties"
 fi

@@ -1,13 +1,18 @@
 #!/usr/bin/env bash
-# screenshot.sh OUT.png [TEXT_FILE] [-- HOST_OPTION...]
+# screenshot.sh [--properties] OUT.png [TEXT_FILE] [-- HOST_OPTION...]
 # Renders the development host with the plug-in loaded and its bar open into a PNG, headless
-# when there is no display. BUILD is the cross build folder (default build/windows); PLUGIN
+# when there is no display; with --properties, the plug-in's properties dialog instead. BUILD is the cross build folder (default build/windows); PLUGIN
 # overrides the DLL (default $BUILD/bin/Glyphwell.dll). Host options are those of
 # GlyphwellDevHost.exe, e.g. --log, --version 10999, --store-root 'Software\Elsewhere'.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+shot=--screenshot
+if [ "${1:-}" = "--properties" ]; then
+    shot=--screenshot-properties
+    shift
+fi
 if [ $# -lt 1 ]; then
-    echo "usage: $0 OUT.png [TEXT_FILE] [-- HOST_OPTION...]" >&2
+    echo "usage: $0 [--properties] OUT.png [TEXT_FILE] [-- HOST_OPTION...]" >&2
     exit 2
 fi
 out=$(realpath -m "$1")
@@ -42,7 +47,7 @@ stop_session() {
 }
 trap stop_session EXIT
 
-arguments=(--plugin "$(winpath "$plugin")" --open-bar --screenshot "$(winpath "$out")")
+arguments=(--plugin "$(winpath "$plugin")" --open-bar "$shot" "$(winpath "$out")")
 if [ -n "$file" ]; then
     arguments+=(--open "$(winpath "$file")")
 fi

@@ -29,7 +29,43 @@ boot() {
         timeout 120 "$wineserver" -w || true
     fi
     wine_fonts
+    ui_fonts
     flock -u 9
+}
+
+# The dialogs, menus and message boxes ask for "MS Shell Dlg", "MS Shell Dlg 2", "MS UI Gothic" and
+# Tahoma, none of which the prefix has, and the faces Wine falls back to have no Japanese: the
+# texts would show as boxes. Each is mapped to the Japanese face of Debian's Noto CJK fonts, once
+# per prefix.
+ui_fonts() {
+    local face="Noto Sans CJK JP"
+    # Not grep -q on a pipe: under pipefail, fc-list's broken pipe would count as a failure.
+    if [ "$(fc-list "$face" family 2>/dev/null | wc -l)" = 0 ]; then
+        return 0
+    fi
+    local key='HKLM\Software\Microsoft\Windows NT\CurrentVersion\FontSubstitutes'
+    local names=("MS Shell Dlg" "MS Shell Dlg 2" "MS UI Gothic" "Tahoma")
+    if [ "$(/usr/lib/wine/wine64 reg query "$key" </dev/null 2>/dev/null | grep -c "$face")" \
+        -ge "${#names[@]}" ]; then
+        return 0
+    fi
+    local file="$prefix.ui-fonts.reg"
+    {
+        printf 'REGEDIT4\n\n'
+        printf '[HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows NT\\CurrentVersion\\FontSubstitutes]\n'
+        local name
+        for name in "${names[@]}"; do
+            printf '"%s"="%s"\n' "$name" "$face"
+        done
+    } >"$file"
+    /usr/lib/wine/wine64 regedit /S "$(winepath_of "$file")" </dev/null >/dev/null 2>&1 || true
+    rm -f "$file"
+}
+
+winepath_of() {
+    local path
+    path=$(realpath -m "$1")
+    echo "Z:${path//\//\\}"
 }
 
 # Wine draws caption buttons, check marks and scroll arrows with Marlett. Debian's fonts-wine puts

@@ -187,25 +187,13 @@ bool LocalFileOf(IDWriteFontFile* file, std::uint32_t faceIndex, FontFileIdentit
         return false;
     }
     path.resize(length);
-    if (!FontFileWriteTime(path, identity.writeTime)) {
-        return false;
-    }
     identity.path = std::move(path);
+    identity.writeTime = 0;
     identity.faceIndex = faceIndex;
     return true;
 }
 
 } // namespace
-
-bool FontFileWriteTime(const std::wstring& path, std::uint64_t& writeTime) {
-    WIN32_FILE_ATTRIBUTE_DATA data{};
-    if (GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data) == FALSE) {
-        return false;
-    }
-    writeTime = (std::uint64_t{data.ftLastWriteTime.dwHighDateTime} << 32) |
-                std::uint64_t{data.ftLastWriteTime.dwLowDateTime};
-    return true;
-}
 
 bool IdentifyFontFile(const DirectWriteSession& session, const LOGFONTW& font,
                       FontFileIdentity& identity) {

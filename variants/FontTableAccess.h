@@ -108,15 +108,11 @@ struct FontFileIdentity {
     friend bool operator==(const FontFileIdentity&, const FontFileIdentity&) = default;
 };
 
-// The file of the face that DirectWrite matches to font, asked without opening the face where
-// DirectWrite can, with the write time that FontFileWriteTime reads; false when it matches none
-// or the file is not a local one.
+// The file of the face that DirectWrite matches to font (its path and face index; the write time
+// is left 0 for the caller to read), asked without opening the face where DirectWrite can; false
+// when it matches none or the file is not a local one.
 [[nodiscard]] bool IdentifyFontFile(const DirectWriteSession& session, const LOGFONTW& font,
                                     FontFileIdentity& identity);
-
-// The last write time of the file at path, as the file system tells it now; false when it
-// cannot be read.
-[[nodiscard]] bool FontFileWriteTime(const std::wstring& path, std::uint64_t& writeTime);
 
 // Whether the face DirectWrite matches to font lists an IVS selector in its 'cmap', as
 // FilterIvsFontList decides for each font: false when it matches none or the table cannot be

@@ -2,6 +2,7 @@
 
 #include "host/HostMessages.h"
 
+#include <optional>
 #include <string>
 
 namespace glyphwell {
@@ -24,15 +25,21 @@ size_t TextLength(LRESULT answer) {
     return length <= 1 || length > std::wstring().max_size() ? 0 : length;
 }
 
+} // namespace
+
 // The host's two calls: the length with the terminator, then the text into a buffer that size.
 // The terminator is dropped.
-std::wstring FetchLine(HWND hwndMain, int64_t line) {
+std::optional<std::wstring> ReadLineText(HWND hwndMain, int64_t line) {
     LineTextRequest request;
     request.line = line;
-    const size_t length = TextLength(
-        SendMessageW(hwndMain, HOSTMSG_GET_LINE_TEXT, reinterpret_cast<WPARAM>(&request), 0));
+    const LRESULT answer =
+        SendMessageW(hwndMain, HOSTMSG_GET_LINE_TEXT, reinterpret_cast<WPARAM>(&request), 0);
+    if (answer == 0) {
+        return std::nullopt;
+    }
+    const size_t length = TextLength(answer);
     if (length == 0) {
-        return {};
+        return std::wstring();
     }
     std::wstring text(length, L'\0');
     request.bufferLength = length;
@@ -42,10 +49,14 @@ std::wstring FetchLine(HWND hwndMain, int64_t line) {
     return text;
 }
 
-std::wstring FetchSelectedText(HWND hwndMain) {
-    const size_t length = TextLength(SendMessageW(hwndMain, HOSTMSG_GET_SEL_TEXT, 0, 0));
+std::optional<std::wstring> ReadSelectedText(HWND hwndMain) {
+    const LRESULT answer = SendMessageW(hwndMain, HOSTMSG_GET_SEL_TEXT, 0, 0);
+    if (answer == 0) {
+        return std::nullopt;
+    }
+    const size_t length = TextLength(answer);
     if (length == 0) {
-        return {};
+        return std::wstring();
     }
     std::wstring text(length, L'\0');
     SendMessageW(hwndMain, HOSTMSG_GET_SEL_TEXT, static_cast<WPARAM>(length),
@@ -53,8 +64,6 @@ std::wstring FetchSelectedText(HWND hwndMain) {
     text.pop_back();
     return text;
 }
-
-} // namespace
 
 bool ResolveTarget(HWND hwndMain, std::int32_t mode, TargetSequence& target) {
     target.clear();
@@ -67,7 +76,7 @@ bool ResolveTarget(HWND hwndMain, std::int32_t mode, TargetSequence& target) {
         if (mode == kTargetBeforeCaret && caret.column <= 0) {
             return false;
         }
-        const std::wstring line = FetchLine(hwndMain, caret.line);
+        const std::wstring line = ReadLineText(hwndMain, caret.line).value_or(std::wstring());
         return mode == kTargetAtCaret ? TargetAtCaret(line, caret.column, target)
                                       : TargetBeforeCaret(line, caret.column, target);
     }
@@ -79,7 +88,7 @@ bool ResolveTarget(HWND hwndMain, std::int32_t mode, TargetSequence& target) {
         if (start.line != end.line || start.column == end.column) {
             return false;
         }
-        return TargetOfSelection(FetchSelectedText(hwndMain), target);
+        return TargetOfSelection(ReadSelectedText(hwndMain).value_or(std::wstring()), target);
     }
     return false;
 }

@@ -13,14 +13,29 @@
 
 namespace glyphwell::variants {
 
+// What the list's items were built from. An unforced refresh keeps the items, and only brings the
+// check up to date, while every part of it is as the refresh would find it now.
+struct ListSource {
+    bool built = false; // false: the list is empty, or its origin is unknown
+    uint32_t base = 0;
+    uint64_t tableLoad = 0;    // IvdSequenceTable::LoadCount
+    FontKey font;              // the image font
+    int32_t imageSize = 0;     // FontImageSize
+    bool coveredFirst = false; // AscendingHasGlyph
+    int dotsPerInch = 0;       // of the bar's dialog
+
+    friend bool operator==(const ListSource&, const ListSource&) = default;
+};
+
 // The fields of a custom bar that the variant operations read and write. Built afresh for each
 // call from the bar: the windows are read at that moment, busy and base are the bar's own.
 struct BarFields {
-    HWND hwndMain = nullptr;   // the frame's main window: every host message goes here
-    HWND hwndDialog = nullptr; // the bar's dialog window (m_hWnd), null while closed
-    HWND hwndList = nullptr;   // list view 1029 of the dialog
-    bool* busy = nullptr;      // m_busy
-    uint32_t* base = nullptr;  // m_base
+    HWND hwndMain = nullptr;     // the frame's main window: every host message goes here
+    HWND hwndDialog = nullptr;   // the bar's dialog window (m_hWnd), null while closed
+    HWND hwndList = nullptr;     // list view 1029 of the dialog
+    bool* busy = nullptr;        // m_busy
+    uint32_t* base = nullptr;    // m_base
+    ListSource* shown = nullptr; // what the list shows now (m_listSource)
 };
 
 // Resolves the image font and, when the coverage cache has no entry for it yet, builds one.
@@ -31,8 +46,8 @@ void PrepareFontCoverage(const BarFields& bar, CoverageBuilder build);
 
 // Brings the list in line with the document, from copies of the settings and of the base's
 // selectors (no lock is held across a host message); does nothing while the dialog is not a
-// window or busy is set. With force clear and the base
-// unchanged, only the checked item is brought up to date.
+// window or busy is set. With force clear and the list built from what the refresh finds now
+// (shown: base, table load, settings, image font), only the checked item is brought up to date.
 void RefreshVariantList(const BarFields& bar, bool force);
 
 // Replaces the target in the document with base and selector (0: the base alone), by the

@@ -140,46 +140,69 @@ void RebuildList(const BarFields& bar, const PluginSettingsRecord& settings, con
     }
 }
 
+// The list emptied, and known to show nothing.
+void EmptyBarList(const BarFields& bar) noexcept {
+    EmptyList(bar.hwndList);
+    if (bar.shown != nullptr) {
+        *bar.shown = ListSource{};
+    }
+}
+
 // The refresh. The host may call back into the plug-in inside any of its messages, on this
 // thread: the settings and the selectors are copies, and the table's lock is held only for the
 // copy.
 void RefreshFromCopies(const BarFields& bar, bool force) {
     const PluginSettingsRecord settings = CopyPluginSettings();
-    const std::uint32_t shownBase = *bar.base;
     *bar.base = 0;
     TargetSequence target;
     if (!ResolveTarget(bar.hwndMain, settings.TargetMode, target)) {
-        EmptyList(bar.hwndList);
+        EmptyBarList(bar);
         return;
     }
     *bar.base = target.front();
     const std::uint32_t existing = ExistingSelector(target);
-    // A caret or selection move that stays on the base the list shows changes only the check.
-    if (!force && shownBase == *bar.base &&
-        SendMessageW(bar.hwndList, LVM_GETITEMCOUNT, 0, 0) > 0) {
-        SelectExistingItem(bar, existing);
-        return;
-    }
+    ListSource source;
+    source.built = true;
+    source.base = *bar.base;
     std::u32string selectors;
     {
         const IvdSequenceTable& table = ProcessSequenceTable();
         const SharedLockGuard tableHold(table.Lock());
         selectors = table.SelectorsOf(*bar.base);
+        source.tableLoad = table.LoadCount();
     }
     if (selectors.empty()) {
-        EmptyList(bar.hwndList);
+        EmptyBarList(bar);
         return;
     }
     selectors.insert(selectors.begin(), 0);
-    FontKey key;
+    source.imageSize = settings.FontImageSize;
+    source.coveredFirst = settings.AscendingHasGlyph;
+    source.dotsPerInch = DotsPerInchOf(bar.hwndDialog);
+    if (!ResolveImageFont(bar.hwndMain, settings, source.font)) {
+        EmptyBarList(bar);
+        return;
+    }
+    // A caret or selection move that leaves everything the items were built from as it was
+    // changes only the check.
+    if (!force && bar.shown != nullptr && *bar.shown == source &&
+        SendMessageW(bar.hwndList, LVM_GETITEMCOUNT, 0, 0) > 0) {
+        SelectExistingItem(bar, existing);
+        return;
+    }
     BaseGlyphs found;
-    if (!ResolveImageFont(bar.hwndMain, settings, key) ||
-        !LookUpBaseGlyphs(key, *bar.base, selectors, found)) {
-        EmptyList(bar.hwndList);
+    if (!LookUpBaseGlyphs(source.font, *bar.base, selectors, found)) {
+        EmptyBarList(bar);
         return;
     }
     found.covered.insert(found.covered.begin(), 0);
-    RebuildList(bar, settings, key, selectors, found);
+    if (bar.shown != nullptr) {
+        *bar.shown = ListSource{};
+    }
+    RebuildList(bar, settings, source.font, selectors, found);
+    if (bar.shown != nullptr && SendMessageW(bar.hwndList, LVM_GETITEMCOUNT, 0, 0) > 0) {
+        *bar.shown = source;
+    }
     SelectExistingItem(bar, existing);
 }
 
@@ -192,7 +215,7 @@ void RefreshVariantList(const BarFields& bar, bool force) {
     try {
         RefreshFromCopies(bar, force);
     } catch (const std::bad_alloc&) {
-        EmptyList(bar.hwndList);
+        EmptyBarList(bar);
     }
 }
 

@@ -352,11 +352,6 @@ void Soak::CheckItem(Window& window, bool insertionFails) {
     if (!TargetOf(window.model, Mode(), anchor, caret, &target)) {
         return;
     }
-    // A selection that leaves out the selector after its base is no sequence a person chose.
-    size_t units = 0;
-    if (Mode() == 2 && IsIvsSelector(CodePointAt(window.model, target.range.end, &units))) {
-        return;
-    }
     const int item = static_cast<int>(Next(static_cast<unsigned>(count)));
     LVITEMW read{};
     read.mask = LVIF_PARAM;

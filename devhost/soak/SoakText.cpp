@@ -67,6 +67,11 @@ bool TargetOf(const std::wstring& document, int mode, size_t anchor, size_t care
     if (mode == 1 && IsIvsSelector(base)) {
         return false;
     }
+    // The selectors after the base go with it, whether or not the caret or selection took them in.
+    for (size_t follower = 0; IsIvsSelector(CodePointAt(document, range.end, &follower));) {
+        selector = selector == 0 ? CodePointAt(document, range.end, &follower) : selector;
+        range.end += follower;
+    }
     *target = Target{range, base, selector};
     return true;
 }

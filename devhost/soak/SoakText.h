@@ -18,7 +18,8 @@ std::wstring MakeDocument(std::mt19937& random, const std::vector<char32_t>& bas
                           const std::vector<std::u32string>& selectorsOfBase, int lines);
 
 // The document range the plug-in replaces for TargetMode mode (0 at the caret, 1 before it, 2
-// the selection), with its base and the selector there (0: none); false when there is none.
+// the selection), with its base and the selector there (0: none); false when there is none. The
+// range takes in every IVS selector after the base.
 struct Target {
     TextRange range;
     char32_t base = 0;

@@ -231,14 +231,17 @@ TEST_F(BarDialogSetupTest, ActivationFromTheListChecksTheItemAndUnchecksTheOther
     // Without the list's focus these changes write nothing.
     SetItemStateImage(list, 0, ListChecked);
     SetFocus(list);
+    // The last one checks item 2 and asks for its insertion, which this host, holding no
+    // document, does not get; the list is then brought in line with that document: emptied.
     const struct {
         HWND from;
         int item;
         UINT expected[3];
+        int itemsAfter;
     } cases[] = {
-        {dialog, 2, {ListChecked, ListUnchecked, ListUnchecked}}, // not from the list
-        {list, -1, {ListChecked, ListUnchecked, ListUnchecked}},  // no item
-        {list, 2, {ListUnchecked, ListUnchecked, ListChecked}},
+        {dialog, 2, {ListChecked, ListUnchecked, ListUnchecked}, 3}, // not from the list
+        {list, -1, {ListChecked, ListUnchecked, ListUnchecked}, 3},  // no item
+        {list, 2, {0, 0, 0}, 0},
     };
     for (const auto& c : cases) {
         NMITEMACTIVATE activate{};
@@ -246,10 +249,14 @@ TEST_F(BarDialogSetupTest, ActivationFromTheListChecksTheItemAndUnchecksTheOther
         activate.hdr.idFrom = 1029;
         activate.hdr.code = LVN_ITEMACTIVATE;
         activate.iItem = c.item;
+        Log.clear();
         SendMessageW(dialog, WM_NOTIFY, 1029, reinterpret_cast<LPARAM>(&activate));
-        for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0), c.itemsAfter);
+        for (int i = 0; i < c.itemsAfter; ++i) {
             EXPECT_EQ(StateImage(list, i), c.expected[i]) << "item " << i << " after " << c.item;
         }
+        // Only the activation of an item reaches the host, by the insertion's reading.
+        EXPECT_EQ(CountSent(HOSTMSG_QUERY_STATE) > 0, c.itemsAfter == 0);
     }
 }
 

@@ -310,6 +310,13 @@ TEST(EditCheck, WhatCountsAsASelectorChange) {
         // Before a second selector: replacing or removing the first one is sound.
         {L"葛\U000E0100\U000E0101", L"葛\U000E0102\U000E0101", true},
         {L"葛\U000E0100\U000E0101", L"葛\U000E0101", true},
+        // Several selectors after one base may give way to one, or to none.
+        {L"葛\U000E0100\U000E0101a", L"葛\U000E0102a", true},
+        {L"葛\U000E0100\U000E0101", L"葛", true},
+        {L"葛\U000E0100\U000E0101", L"葛\U000E0100", true},
+        {L"葛\U000E0100", L"葛\U000E0100\U000E0101", false}, // a second selector added
+        {L"葛\U000E0100a\U000E0101", L"葛", false},          // an ordinary character went too
+        {L"葛\U000E0100", L"葛\U000E0101\U000E0100", false}, // two selectors after one base
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(Narrow(row.after));

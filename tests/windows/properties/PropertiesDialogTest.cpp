@@ -4,6 +4,7 @@
 
 #include "devhost/Screenshot.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -337,6 +338,39 @@ TEST_F(PropertiesDialogTest, FontListDropsDownAtLeastTenItems) {
     EXPECT_EQ(minVisible, 10) << "CB_SETMINVISIBLE took effect";
     ASSERT_GT(count, 4) << "enough fonts to tell ten from four";
     EXPECT_GE(shown, std::min<int>(10, static_cast<int>(count)));
+}
+
+} // namespace
+} // namespace glyphwell::test
+
+namespace glyphwell::test {
+namespace {
+
+// The prefix maps the dialog fonts to a Japanese face (scripts/wine-session.sh), so that a person
+// reads the dialog's texts instead of boxes: the font that the dialog's controls draw with has
+// glyphs of its own for them.
+TEST_F(PropertiesDialogTest, DialogTextsAreDrawnInAFaceWithJapaneseGlyphs) {
+    Start();
+    std::wstring face;
+    int missing = -1;
+    RunDialog([&](HWND dialog) {
+        HWND label = GetDlgItem(dialog, IDOK);
+        HDC dc = GetDC(label);
+        const auto font = reinterpret_cast<HFONT>(SendMessageW(dialog, WM_GETFONT, 0, 0));
+        HGDIOBJ previous = SelectObject(dc, font);
+        wchar_t name[LF_FACESIZE] = {};
+        GetTextFaceW(dc, LF_FACESIZE, name);
+        face = name;
+        const std::wstring text = L"カスタムバーの位置対象文字";
+        std::vector<WORD> glyphs(text.size());
+        GetGlyphIndicesW(dc, text.c_str(), static_cast<int>(text.size()), glyphs.data(),
+                         GGI_MARK_NONEXISTING_GLYPHS);
+        missing = static_cast<int>(std::count(glyphs.begin(), glyphs.end(), WORD{0xFFFF}));
+        SelectObject(dc, previous);
+        ReleaseDC(label, dc);
+        Press(dialog, IDCANCEL);
+    });
+    EXPECT_EQ(missing, 0) << "the dialog's face " << devhost::Narrow(face);
 }
 
 } // namespace

@@ -67,52 +67,88 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& param) { return std::string(param.param.name); });
 // clang-format on
 
-// Painting of the view is paused around the whole edit, and the edit is two requests. Before
-// them the target is looked at again (the list's base must be the character there) and the
-// selection asked (a selection is given up first); the caret before the insertion tells, should
-// the host answer 0, whether the text went in.
+// The messages of the insertion itself, up to the view's painting turned on again; the refresh
+// that brings the list in line afterwards follows them.
+std::vector<devhost::LoggedMessage> EditMessages(const std::vector<devhost::LoggedMessage>& log) {
+    std::vector<devhost::LoggedMessage> edit;
+    for (const auto& entry : log) {
+        edit.push_back(entry);
+        if (entry.message == WM_SETREDRAW && entry.wParam == TRUE) {
+            break;
+        }
+    }
+    return edit;
+}
+
+// Painting of the view is paused around the whole edit. The document is read once (the host's
+// state, caret, selection, the caret's line); the span is selected by columns (each column's view
+// position asked back), confirmed by its text, deleted and written over; the line read back
+// matches the plan, and the caret goes back before the base.
 TEST_F(VariantTest, InsertionAtCaretPausesPaintingAroundTheEdit) {
     UseSettings(0, 2, kHanaMinA);
     SetDocument(SHIKARU VS17, 0, 0);
     variants::InsertSequence(Bar(), 0x20B9F, 0xE0101);
-    const auto check = devhost::CheckMessages(m_host->Messages(), {{WM_SETREDRAW, FALSE},
-                                                                   {0x082D},
-                                                                   {0x0806, 2},
-                                                                   {0x082F},
-                                                                   {0x082F},
-                                                                   {0x081A, 0},
-                                                                   {0x081B, 0},
-                                                                   {0x0806, 2, L"line=0 column=0"},
-                                                                   {0x0816, 4135},
-                                                                   {0x0806, 2},
-                                                                   {0x0834, 1, L"units=4"},
-                                                                   {0x0812, 2, L"line=0 column=0"},
-                                                                   {WM_SETREDRAW, TRUE}});
+    const auto check =
+        devhost::CheckMessages(EditMessages(m_host->Messages()),
+                               {{WM_SETREDRAW, FALSE},
+                                {0x082D},
+                                {0x0806, 2},
+                                {0x081A, 2},
+                                {0x081B, 2},
+                                {0x082F},
+                                {0x082F},
+                                {0x0812, 2, L"line=0 column=0"},
+                                {0x0806, 0},
+                                {0x0812, 2, L"line=0 column=4"},
+                                {0x0806, 0},
+                                {0x0821, {}, L"anchor line=0 column=0 caret line=0 column=4"},
+                                {0x082E},
+                                {0x082E, {}, L"text=" SHIKARU VS17},
+                                {0x0816, 4135},
+                                {0x0834, 1, L"units=4"},
+                                {0x082F},
+                                {0x082F},
+                                {0x0812, 2, L"line=0 column=0"},
+                                {WM_SETREDRAW, TRUE}});
     EXPECT_TRUE(check.ok) << check.report;
+    EXPECT_EQ(m_host->Text(m_main), SHIKARU VS18);
 }
 
+// The selection mode reads the selection's view positions too, to put it back should the edit
+// fail; the new sequence is selected by columns, right to left as before.
 TEST_F(VariantTest, InsertionOfSelectionAsksWithViewPositions) {
     UseSettings(2, 2, kHanaMinA);
     m_host->SetText(m_main, KATSU);
     m_host->SetSelection(m_main, 0, 1, 0, 0);
     m_host->ClearLog();
     variants::InsertSequence(Bar(), 0x845B, 0xE0100);
-    const auto check = devhost::CheckMessages(
-        m_host->Messages(), {{WM_SETREDRAW, FALSE},
-                             // the target looked at again
-                             {0x081A, 2},
-                             {0x081B, 2},
-                             {0x082E},
-                             {0x082E},
-                             {0x0806, 0},
-                             {0x081A, 0},
-                             {0x081B, 0},
-                             {0x0816, 4135},
-                             {0x0806, 2},
-                             {0x0834, 1, L"units=3"},
-                             {0x0806, 0, L"line=0 column=3"},
-                             {0x0821, {}, L"anchor line=0 column=3 caret line=0 column=0"},
-                             {WM_SETREDRAW, TRUE}});
+    const auto check =
+        devhost::CheckMessages(EditMessages(m_host->Messages()),
+                               {{WM_SETREDRAW, FALSE},
+                                {0x0806, 2},
+                                {0x081A, 2},
+                                {0x081B, 2},
+                                {0x081A, 0},
+                                {0x081B, 0},
+                                {0x082F},
+                                {0x082F},
+                                {0x0812, 2, L"line=0 column=0"},
+                                {0x0806, 0},
+                                {0x0812, 2, L"line=0 column=1"},
+                                {0x0806, 0},
+                                {0x0821, {}, L"anchor line=0 column=0 caret line=0 column=1"},
+                                {0x082E},
+                                {0x082E},
+                                {0x0816, 4135},
+                                {0x0834, 1, L"units=3"},
+                                {0x082F},
+                                {0x082F},
+                                {0x0812, 2, L"line=0 column=3"},
+                                {0x0806, 0},
+                                {0x0812, 2, L"line=0 column=0"},
+                                {0x0806, 0},
+                                {0x0821, {}, L"anchor line=0 column=3 caret line=0 column=0"},
+                                {WM_SETREDRAW, TRUE}});
     EXPECT_TRUE(check.ok) << check.report;
 }
 

@@ -86,7 +86,7 @@ void VariantTest::UseSettings(int32_t targetMode, int32_t imageFontMode, const s
 }
 
 variants::BarFields VariantTest::Bar() {
-    return {m_main, m_dialog, m_list, &m_busy, &m_base};
+    return {m_main, m_dialog, m_list, &m_busy, &m_base, &m_shown};
 }
 
 void VariantTest::Refresh(bool force) {

@@ -66,6 +66,7 @@ protected:
     HWND m_list = nullptr;
     bool m_busy = false;
     uint32_t m_base = 0;
+    variants::ListSource m_shown;
 };
 
 // The labels of items, in order.

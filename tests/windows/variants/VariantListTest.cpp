@@ -4,12 +4,14 @@
 #include "tests/windows/variants/ImageInk.h"
 #include "tests/windows/variants/VariantFixture.h"
 
+#include "database/IvdInfoRecordsError.h"
 #include "database/IvdSequenceTable.h"
 #include "devhost/LogSequence.h"
 #include "platform/ScopeGuards.h"
 #include "variants/Utf16Text.h"
 
 #include <algorithm>
+#include <functional>
 #include <optional>
 
 namespace glyphwell::test {
@@ -206,6 +208,50 @@ TEST_F(VariantTest, ForcedRefreshAsksTargetThenFont) {
     const auto check = devhost::CheckMessages(m_host->Messages(), expected);
     EXPECT_TRUE(check.ok) << check.report;
     EXPECT_FALSE(Items().empty());
+}
+
+// A caret move on the same base keeps the items only while what they were built from is unchanged:
+// a reload of the table (a failed one empties it), the image size, the order, the image font.
+TEST_F(VariantTest, SameBaseUnforcedRefreshRebuildsWhenTheListsSourceChanged) {
+    const std::wstring sequences = SharedFile("data/IVD_Sequences.txt");
+    const auto reload = [](const std::wstring& path) {
+        IvdSequenceTable& table = ProcessSequenceTable();
+        const ExclusiveLockGuard hold(table.Lock());
+        try {
+            table.Load(path);
+        } catch (const IvdInfoRecordsError&) {
+        }
+    };
+    struct Case {
+        const char* name;
+        std::function<void()> change;
+        bool emptied;
+    };
+    const Case cases[] = {
+        {"table reloaded", [&] { reload(sequences); }, false},
+        {"table reload failed", [&] { reload(sequences + L".missing"); }, true},
+        {"image size", [] { UseSettings(0, 2, kHanaMinA, 48); }, false},
+        {"covered first", [] { UseSettings(0, 2, kHanaMinA, 32, false); }, false},
+        {"image font", [] { UseSettings(0, 2, kIpamj); }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        UseSettings(0, 2, kHanaMinA);
+        variants::PrepareFontCoverage(Bar());
+        UseSettings(0, 2, kIpamj);
+        variants::PrepareFontCoverage(Bar());
+        UseSettings(0, 2, kHanaMinA);
+        SetDocument(L"\u845B\u845B", 0, 0);
+        Refresh(true);
+        ASSERT_NE(ImageList(), nullptr);
+        MarkImageList();
+        c.change();
+        m_host->SetCaret(m_main, 0, 1);
+        Refresh(false);
+        EXPECT_FALSE(ImageListMarked()) << "the old images were kept";
+        EXPECT_EQ(Items().empty(), c.emptied);
+        reload(sequences);
+    }
 }
 
 // Moving along the same base keeps the items and their images: the refresh asks only the target.
