@@ -6,7 +6,10 @@
 #          The display: GLYPHWELL_DISPLAY=N (or :N) takes number N, using the X server that
 #          answers there or starting Xvfb on it; otherwise DISPLAY when it answers; otherwise Xvfb
 #          on the first free number from :90, checked to answer.
-#   stop:  stops only what start started.
+#   stop:  stops only what start started, and only when no other session on the prefix is still
+#          open: the scripts that run Windows programs (test.sh, bench.sh, run.sh, a ctest by hand)
+#          may run side by side on one prefix, and the wineserver they share must outlive each of
+#          them; stopping it ends every Wine program of the prefix at once.
 #   boot:  creates the prefix when it does not exist yet, and gives it the fonts Wine draws with.
 # Test prefixes run their windows in a Wine virtual desktop (GLYPHWELL_WINE_DESKTOP=0 turns that
 # off): without a window manager, Wine otherwise waits up to a second for each window it hides.
@@ -23,7 +26,7 @@ boot() {
     flock 9
     if [ ! -f "$prefix/system.reg" ]; then
         echo "wine session: creating the Wine prefix $prefix (once per build folder, about 20 s)" >&2
-        /usr/lib/wine/wine64 wineboot -i </dev/null >/dev/null 2>&1 || true
+        /usr/lib/wine/wine64 wineboot -i </dev/null >/dev/null 2>&1 7>&- || true
         virtual_desktop
         # Bounded: a background service that never ends must not hold every test at the lock.
         timeout 120 "$wineserver" -w || true
@@ -35,20 +38,18 @@ boot() {
 
 # The dialogs, menus and message boxes ask for "MS Shell Dlg", "MS Shell Dlg 2", "MS UI Gothic" and
 # Tahoma, none of which the prefix has, and the faces Wine falls back to have no Japanese: the
-# texts would show as boxes. Each is mapped to the Japanese face of Debian's Noto CJK fonts, once
-# per prefix.
+# texts would show as boxes. Each is mapped to the Japanese face of Debian's Noto CJK fonts as the
+# prefix boots and as a session starts: Wine itself sets the substitute of "MS Shell Dlg" again
+# whenever a program starts in another locale than the one before (MS UI Gothic for Japanese,
+# Tahoma otherwise), so the runs under the Japanese locale also come last (tests/windows).
 ui_fonts() {
     local face="Noto Sans CJK JP"
     # Not grep -q on a pipe: under pipefail, fc-list's broken pipe would count as a failure.
     if [ "$(fc-list "$face" family 2>/dev/null | wc -l)" = 0 ]; then
         return 0
     fi
-    local key='HKLM\Software\Microsoft\Windows NT\CurrentVersion\FontSubstitutes'
     local names=("MS Shell Dlg" "MS Shell Dlg 2" "MS UI Gothic" "Tahoma")
-    if [ "$(/usr/lib/wine/wine64 reg query "$key" </dev/null 2>/dev/null | grep -c "$face")" \
-        -ge "${#names[@]}" ]; then
-        return 0
-    fi
+    # Always written: a count of the face's entries would miss the one Wine has set back.
     local file="$prefix.ui-fonts.reg"
     {
         printf 'REGEDIT4\n\n'
@@ -102,7 +103,7 @@ display_answers() {
 # Xvfb on :n, when it comes up and answers; false otherwise.
 start_xvfb() {
     local n=$1 pid
-    setsid Xvfb ":$n" -screen 0 1600x1200x24 -nolisten tcp </dev/null >/dev/null 2>&1 &
+    setsid Xvfb ":$n" -screen 0 1600x1200x24 -nolisten tcp </dev/null >/dev/null 2>&1 7>&- &
     pid=$!
     if xvfb_ready "$n" "$pid"; then
         echo "$pid" >"$prefix.xvfb.pid"
@@ -184,18 +185,52 @@ xvfb_ready() {
     return 1
 }
 
+# The number of open sessions on the prefix, in $prefix.sessions; changed under $prefix.session.lock.
+open_sessions() {
+    local count
+    count=$(cat "$prefix.sessions" 2>/dev/null || echo 0)
+    [[ "$count" =~ ^[0-9]+$ ]] || count=0
+    echo "$count"
+}
+
+# Whether an earlier session's display is still there to share. A count left by a
+# session that never stopped (a killed script, a restarted machine) is not trusted on its own.
+session_alive() {
+    [ -f "$prefix.display" ] && display_answers "$(cat "$prefix.display")"
+}
+
 case "$action" in
 boot) boot ;;
 start)
+    exec 7>"$prefix.session.lock"
+    flock 7
+    count=$(open_sessions)
+    if [ "$count" -gt 0 ] && session_alive; then
+        echo "$((count + 1))" >"$prefix.sessions"
+        echo "wine session: prefix $prefix, display $(cat "$prefix.display") (shared with" \
+            "$count other session(s))"
+        exit 0
+    fi
     start_display
     boot
-    setsid "$wineserver" -p </dev/null >/dev/null 2>&1 || true
+    # The programs that outlive this script do not hold the session lock.
+    setsid "$wineserver" -p </dev/null >/dev/null 2>&1 7>&- || true
     virtual_desktop
     # Start the background services now, detached from any caller's pipes.
-    setsid /usr/lib/wine/wine64 cmd.exe /c exit </dev/null >/dev/null 2>&1 || true
+    setsid /usr/lib/wine/wine64 cmd.exe /c exit </dev/null >/dev/null 2>&1 7>&- || true
+    echo 1 >"$prefix.sessions"
+    flock -u 7
     echo "wine session: prefix $prefix, display $(cat "$prefix.display")"
     ;;
 stop)
+    exec 7>"$prefix.session.lock"
+    flock 7
+    count=$(open_sessions)
+    if [ "$count" -gt 1 ]; then
+        echo "$((count - 1))" >"$prefix.sessions"
+        exit 0
+    fi
+    rm -f "$prefix.sessions"
     "$wineserver" -k 2>/dev/null || true
     if [ -f "$prefix.xvfb.pid" ]; then
         kill "$(cat "$prefix.xvfb.pid")" 2>/dev/null || true

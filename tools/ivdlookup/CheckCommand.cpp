@@ -1,7 +1,7 @@
 // ivdlookup check FILE...: the findings of every file in text order, then one summary line.
 #include "tools/ivdlookup/ToolCommands.h"
 
-#include "portable/FileView.h"
+#include "portable/FileReader.h"
 #include "tools/ivdlookup/FindingText.h"
 #include "tools/ivdlookup/LegacyEncoding.h"
 #include "tools/ivdlookup/PathText.h"
@@ -56,17 +56,32 @@ void ReportUnreadable(const CommandLine& line, std::string_view file, const Deco
     }
 }
 
+class FileBytes : public ByteSource {
+public:
+    explicit FileBytes(FileReader& reader) : m_reader(reader) {}
+    std::size_t Read(unsigned char* into, std::size_t room) override {
+        return m_reader.Read(into, room);
+    }
+
+private:
+    FileReader& m_reader;
+};
+
 // What the decoder's fault means for this file. Text that breaks UTF-8 at its first byte above
-// 0x7F and reads whole as a Japanese legacy encoding was written in that one.
-std::string FaultMessage(std::string_view bytes, const CheckOutcome& outcome) {
+// 0x7F and reads whole as a Japanese legacy encoding was written in that one; the ASCII before
+// the bytes kept reads the same in every such encoding, so the guess needs only those.
+std::string FaultMessage(const CheckedFile& file) {
+    const CheckOutcome& outcome = file.outcome;
     const std::string where = " at byte " + std::to_string(outcome.decode.offset);
     if (outcome.decode.fault == DecodeFault::BrokenUtf8 && outcome.start.markSize == 0) {
-        const std::string_view before = bytes.substr(0, outcome.decode.offset);
-        const bool asciiBefore = std::all_of(before.begin(), before.end(), [](char c) {
-            return static_cast<unsigned char>(c) < 0x80;
-        });
+        const std::string_view before =
+            std::string_view(file.rest).substr(0, outcome.decode.offset - file.restOffset);
+        const bool asciiBefore =
+            file.asciiBeforeRest && std::all_of(before.begin(), before.end(), [](char c) {
+                return static_cast<unsigned char>(c) < 0x80;
+            });
         const LegacyEncoding guess =
-            asciiBefore ? GuessLegacyEncoding(bytes) : LegacyEncoding::None;
+            asciiBefore ? GuessLegacyEncoding(file.rest) : LegacyEncoding::None;
         if (guess != LegacyEncoding::None) {
             return std::string("not UTF-8 text: it looks like ") + LegacyEncodingName(guess) +
                    " (invalid UTF-8" + where +
@@ -117,7 +132,8 @@ int RunCheck(const CommandLine& line, const IvdSequenceTable& table,
             files.insert(files.end(), matches.begin(), matches.end());
         }
     }
-    FileView contents;
+    FileReader reader;
+    StreamChecker checker;
     for (const std::string& file : files) {
         writer.SetFile(file);
         const std::string folder = FolderComplaint(
@@ -127,7 +143,7 @@ int RunCheck(const CommandLine& line, const IvdSequenceTable& table,
             ReportUnreadable(line, file, nullptr, folder, output);
             continue;
         }
-        const FileReadResult read = contents.OpenBytePath(file);
+        const FileReadResult read = reader.OpenBytePath(file);
         if (read != FileReadResult::Read) {
             ++unreadable;
             ReportUnreadable(line, file, nullptr,
@@ -138,13 +154,13 @@ int RunCheck(const CommandLine& line, const IvdSequenceTable& table,
                              output);
             continue;
         }
-        const CheckOutcome outcome =
-            CheckText(contents.Bytes(), registered, covered ? &*covered : nullptr, writer);
-        total += outcome.counts;
-        if (outcome.decode.fault != DecodeFault::None) {
+        FileBytes bytes(reader);
+        const CheckedFile checked =
+            checker.Check(bytes, registered, covered ? &*covered : nullptr, writer);
+        total += checked.outcome.counts;
+        if (checked.outcome.decode.fault != DecodeFault::None) {
             ++unreadable;
-            ReportUnreadable(line, file, &outcome.decode, FaultMessage(contents.Bytes(), outcome),
-                             output);
+            ReportUnreadable(line, file, &checked.outcome.decode, FaultMessage(checked), output);
         }
     }
     const std::uint64_t fileCount = files.size();

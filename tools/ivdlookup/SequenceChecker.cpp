@@ -77,29 +77,60 @@ private:
 // UTF-8 checked a block at a time: the block is first proven well-formed by the automaton, and
 // then only its selectors are looked at, found by their lead byte F3 (which starts nothing else
 // but other plane 14 and 15 characters), each with the character before it read backwards. Lines
-// and columns are counted only for a finding, from the last one. A block that is not well-formed
-// goes, with the rest of the text, to the decoder, which finds the fault and its position; the
-// findings are the same as the decoder's walk would give.
+// and columns are counted only for a finding, from the last one, and where a piece of the text
+// ends. A block that is not well-formed goes, with the rest of the text, to the decoder, which
+// finds the fault and its position; the findings are the same as the decoder's walk would give.
+// The text may come in pieces, each starting where the last one stopped: the line, the column
+// and the character before a piece are carried over.
 class Utf8Checker {
 public:
-    Utf8Checker(const unsigned char* begin, const unsigned char* first, const unsigned char* end,
-                const SequenceSet& registered, const SequenceSet* covered, FindingSink& sink)
-        : m_begin(begin), m_first(first), m_end(end), m_registered(registered), m_covered(covered),
-          m_sink(sink), m_counted(first) {}
+    Utf8Checker(const SequenceSet& registered, const SequenceSet* covered, FindingSink& sink,
+                std::size_t blockSize = kBlockSize)
+        : m_registered(registered), m_covered(covered), m_sink(sink), m_blockSize(blockSize) {}
 
-    DecodeOutcome Run(CheckCounts& counts) {
-        const unsigned char* block = m_first;
-        while (block < m_end) {
-            const unsigned char* blockEnd = BlockEnd(block);
+    // Checks the blocks of the piece [first, end). Unless it is the last piece, the bytes near its
+    // end, where a character may be unfinished, are left for the next one. Returns where it
+    // stopped: end, the start of the bytes left, or the start of a block that is not well-formed
+    // (Failed() then holds). The line, the column and the base stand at that place.
+    const unsigned char* Check(const unsigned char* first, const unsigned char* end, bool last) {
+        m_first = first;
+        m_counted = first;
+        const unsigned char* block = first;
+        while (block < end) {
+            const unsigned char* blockEnd = BlockEnd(block, end, last);
+            if (blockEnd == nullptr) {
+                break;
+            }
             if (!IsWellFormedUtf8(block, blockEnd)) {
-                return RunDecoder(block, counts);
+                m_failed = true;
+                break;
             }
             CheckBlock(block, blockEnd);
             block = blockEnd;
         }
+        MoveCountTo(block);
+        m_base = BaseBefore(block);
+        return block;
+    }
+
+    [[nodiscard]] bool Failed() const noexcept { return m_failed; }
+
+    // The decoder's walk over [at, end), the rest of the text from where Check failed; offset is
+    // the place of at in the text.
+    DecodeOutcome Decode(const unsigned char* at, const unsigned char* end, std::size_t offset,
+                         CheckCounts& counts) {
+        CheckingVisitor visitor(m_registered, m_covered, m_sink, m_base);
+        DecodeOutcome outcome = detail::DecodeUtf8(at, at, end, visitor, m_line, m_column);
+        outcome.offset += offset;
         counts += m_counts;
-        MoveCountTo(m_end);
-        return {DecodeFault::None, m_line, m_column, static_cast<std::size_t>(m_end - m_begin)};
+        counts += visitor.Counts();
+        return outcome;
+    }
+
+    // The outcome of a text of size bytes checked to its end.
+    DecodeOutcome Finish(std::size_t size, CheckCounts& counts) const {
+        counts += m_counts;
+        return {DecodeFault::None, m_line, m_column, size};
     }
 
 private:
@@ -107,12 +138,18 @@ private:
     static constexpr std::size_t kBlockSize = 64 * 1024;
 
     // The next block ends before a lead byte, unless three continuation bytes in a row come
-    // there: no well-formed text has more, so that block fails its proof either way.
-    const unsigned char* BlockEnd(const unsigned char* block) const noexcept {
-        if (static_cast<std::size_t>(m_end - block) <= kBlockSize) {
-            return m_end;
+    // there: no well-formed text has more, so that block fails its proof either way. Null when
+    // the piece is not the last and too little of it is left to be sure of that.
+    const unsigned char* BlockEnd(const unsigned char* block, const unsigned char* pieceEnd,
+                                  bool last) const noexcept {
+        const auto left = static_cast<std::size_t>(pieceEnd - block);
+        if (last && left <= m_blockSize) {
+            return pieceEnd;
         }
-        const unsigned char* end = block + kBlockSize;
+        if (!last && left < m_blockSize + 4) {
+            return nullptr;
+        }
+        const unsigned char* end = block + m_blockSize;
         for (int i = 0; i < 3 && (*end & 0xC0) == 0x80; ++i) {
             --end;
         }
@@ -158,13 +195,14 @@ private:
         }
     }
 
-    // The character before at, when it can carry a selector; the bytes before at are proven
-    // well-formed. Bases of three and four bytes mix in a text, so every reading of the four
-    // bytes before at is formed and the one their continuation bytes ask for is kept.
+    // The character before at, when it can carry a selector; the bytes of the piece before at are
+    // proven well-formed, and at the piece's start it is the one carried over. Bases of three and
+    // four bytes mix in a text, so every reading of the four bytes before at is formed and the one
+    // their continuation bytes ask for is kept.
     std::uint32_t BaseBefore(const unsigned char* at) const noexcept {
         const auto before = static_cast<std::size_t>(at - m_first);
         if (before < 4) {
-            return before == 0 ? kNoBase : BaseBeforeNearStart(at);
+            return before == 0 ? m_base : BaseBeforeNearStart(at);
         }
         const std::uint32_t b1 = at[-1];
         const std::uint32_t b2 = at[-2];
@@ -213,26 +251,17 @@ private:
         m_counted = at;
     }
 
-    DecodeOutcome RunDecoder(const unsigned char* at, CheckCounts& counts) {
-        MoveCountTo(at);
-        CheckingVisitor visitor(m_registered, m_covered, m_sink, BaseBefore(at));
-        const DecodeOutcome outcome =
-            detail::DecodeUtf8(m_begin, at, m_end, visitor, m_line, m_column);
-        counts += m_counts;
-        counts += visitor.Counts();
-        return outcome;
-    }
-
-    const unsigned char* const m_begin;
-    const unsigned char* const m_first;
-    const unsigned char* const m_end;
     const SequenceSet& m_registered;
     const SequenceSet* m_covered;
     FindingSink& m_sink;
+    const std::size_t m_blockSize;
     CheckCounts m_counts;
-    const unsigned char* m_counted; // where m_line and m_column stand
+    const unsigned char* m_first = nullptr;   // of the piece
+    const unsigned char* m_counted = nullptr; // where m_line and m_column stand
     std::uint64_t m_line = 1;
     std::uint64_t m_column = 1;
+    std::uint32_t m_base = kNoBase; // before the piece
+    bool m_failed = false;
 };
 
 } // namespace
@@ -251,15 +280,105 @@ CheckOutcome CheckText(std::string_view bytes, const SequenceSet& registered,
     outcome.start = DetectTextStart(bytes);
     if (outcome.start.encoding == TextEncoding::Utf8) {
         const auto* const begin = reinterpret_cast<const unsigned char*>(bytes.data());
-        Utf8Checker checker(begin, begin + outcome.start.markSize, begin + bytes.size(), registered,
-                            covered, sink);
-        outcome.decode = checker.Run(outcome.counts);
+        const auto* const end = begin + bytes.size();
+        Utf8Checker checker(registered, covered, sink);
+        const unsigned char* const stop = checker.Check(begin + outcome.start.markSize, end, true);
+        outcome.decode =
+            checker.Failed()
+                ? checker.Decode(stop, end, static_cast<std::size_t>(stop - begin), outcome.counts)
+                : checker.Finish(bytes.size(), outcome.counts);
         return outcome;
     }
     CheckingVisitor visitor(registered, covered, sink);
     outcome.decode = DecodeText(bytes, visitor);
     outcome.counts = visitor.Counts();
     return outcome;
+}
+
+} // namespace glyphwell::tools
+
+namespace glyphwell::tools {
+
+StreamChecker::StreamChecker(std::size_t bufferSize)
+    : m_bufferSize(std::max<std::size_t>(bufferSize, 64)),
+      m_buffer(new unsigned char[m_bufferSize]) {}
+
+bool StreamChecker::Fill(ByteSource& source, std::size_t& size) {
+    while (size < m_bufferSize) {
+        const std::size_t room = m_bufferSize - size;
+        const std::size_t got = std::min(source.Read(m_buffer.get() + size, room), room);
+        if (got == 0) {
+            return false;
+        }
+        size += got;
+    }
+    return true;
+}
+
+CheckedFile StreamChecker::Check(ByteSource& source, const SequenceSet& registered,
+                                 const SequenceSet* covered, FindingSink& sink) {
+    unsigned char* const buffer = m_buffer.get();
+    const auto readRest = [&](std::string& rest) {
+        for (;;) {
+            const std::size_t got = std::min(source.Read(buffer, m_bufferSize), m_bufferSize);
+            if (got == 0) {
+                return;
+            }
+            rest.append(reinterpret_cast<const char*>(buffer), got);
+        }
+    };
+    CheckedFile file;
+    std::size_t size = 0;
+    bool more = Fill(source, size);
+    const TextStart start =
+        DetectTextStart(std::string_view(reinterpret_cast<const char*>(buffer), size));
+    if (start.encoding != TextEncoding::Utf8) {
+        // UTF-16 is read whole and decoded as it stands.
+        file.rest.assign(reinterpret_cast<const char*>(buffer), size);
+        if (more) {
+            readRest(file.rest);
+        }
+        file.outcome = CheckText(file.rest, registered, covered, sink);
+        file.asciiBeforeRest = true;
+        return file;
+    }
+    file.outcome.start = start;
+    // Each piece is checked in blocks of at most a quarter of the buffer, so that what a piece
+    // leaves for the next one is always a small part of the buffer.
+    Utf8Checker checker(registered, covered, sink,
+                        std::min<std::size_t>(64 * 1024, m_bufferSize / 4));
+    std::size_t offset = 0; // of the buffer's first byte in the file
+    const unsigned char* first = buffer + start.markSize;
+    bool ascii = start.markSize == 0;
+    for (;;) {
+        const unsigned char* const end = buffer + size;
+        const unsigned char* const stop = checker.Check(first, end, !more);
+        ascii = ascii && std::all_of(first, stop, [](unsigned char byte) { return byte < 0x80; });
+        if (checker.Failed()) {
+            file.rest.assign(reinterpret_cast<const char*>(stop),
+                             static_cast<std::size_t>(end - stop));
+            if (more) {
+                readRest(file.rest);
+            }
+            file.restOffset = offset + static_cast<std::size_t>(stop - buffer);
+            file.asciiBeforeRest = ascii;
+            const auto* const rest = reinterpret_cast<const unsigned char*>(file.rest.data());
+            file.outcome.decode =
+                checker.Decode(rest, rest + file.rest.size(), file.restOffset, file.outcome.counts);
+            return file;
+        }
+        if (!more) {
+            file.outcome.decode = checker.Finish(offset + size, file.outcome.counts);
+            return file;
+        }
+        // What is left moves to the front, and the buffer is filled again after it.
+        const auto kept = static_cast<std::size_t>(end - stop);
+        std::memmove(buffer, stop, kept);
+        offset += static_cast<std::size_t>(stop - buffer);
+        size = kept;
+        first = buffer;
+        more = Fill(source, size);
+    }
 }
 
 } // namespace glyphwell::tools

@@ -7,7 +7,10 @@
 #include "tools/ivdlookup/SequenceSet.h"
 #include "tools/ivdlookup/TextDecoder.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <string>
 #include <string_view>
 
 namespace glyphwell::tools {
@@ -60,5 +63,45 @@ struct CheckOutcome {
 // null when no font is checked.
 [[nodiscard]] CheckOutcome CheckText(std::string_view bytes, const SequenceSet& registered,
                                      const SequenceSet* covered, FindingSink& sink);
+
+// The bytes of one file, read once from its start: what a read gives may be fewer bytes than
+// asked for, and 0 only at the end (or on a failure, which ends the bytes there just the same).
+class ByteSource {
+public:
+    virtual ~ByteSource() = default;
+    [[nodiscard]] virtual std::size_t Read(unsigned char* into, std::size_t room) = 0;
+};
+
+// The outcome of a file checked as it is read, with the bytes a fault's message looks at: those
+// from restOffset on (the whole file when it is not UTF-8, from the block of the fault
+// otherwise; empty without a fault), and whether every byte before them was ASCII.
+struct CheckedFile {
+    CheckOutcome outcome;
+    std::string rest;
+    std::size_t restOffset = 0;
+    bool asciiBeforeRest = true;
+};
+
+// Checks a file a buffer at a time, so that nothing but the buffer is held, and a file that
+// changes while it is read is checked as far as the reads show it, never read out of bounds.
+// The findings and outcome are those of CheckText over the bytes the reads gave.
+class StreamChecker {
+public:
+    static constexpr std::size_t kDefaultBufferSize = 4u << 20;
+
+    // bufferSize (at least 64) bounds a read; tests make it small to put the ends of the buffer
+    // everywhere.
+    explicit StreamChecker(std::size_t bufferSize = kDefaultBufferSize);
+
+    [[nodiscard]] CheckedFile Check(ByteSource& source, const SequenceSet& registered,
+                                    const SequenceSet* covered, FindingSink& sink);
+
+private:
+    // Reads until the buffer holds `size` bytes or the source ends; false at the end.
+    bool Fill(ByteSource& source, std::size_t& size);
+
+    std::size_t m_bufferSize;
+    std::unique_ptr<unsigned char[]> m_buffer;
+};
 
 } // namespace glyphwell::tools

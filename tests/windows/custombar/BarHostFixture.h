@@ -150,11 +150,11 @@ protected:
         ADD_FAILURE() << "item " << item << " shows no check box";
     }
 
-    // Gives `control` the keyboard focus and waits, at most five seconds, until it has it. Test
-    // programs run side by side on one desktop: a window another one shows takes the foreground,
-    // and Wine then deactivates this thread's window, which drops its focus (a posted message that
-    // arrives at any moment). So: handle what is pending, bring the window to the front, focus
-    // the control, and look again after the messages that this caused.
+    // Gives `control` the keyboard focus and waits, at most five seconds, until it has it. Each
+    // test program runs on a desktop of its own (own_desktop_run), so no other program takes the
+    // foreground; but a window of this program that was shown or closed before may still have
+    // activation messages pending that move the focus. So: handle what is pending, bring the
+    // window to the front, focus the control, and look again after the messages that this caused.
     void FocusOn(HWND control) {
         HWND top = GetAncestor(control, GA_ROOT);
         for (int attempt = 0; attempt < 250; ++attempt) {

@@ -190,7 +190,8 @@ TEST(IvdlookupExe, WritesJapaneseToAConsoleAsUtf16) {
     std::wstring commandLine =
         Quoted(Ivdlookup()) + L" --sequences " + Quoted(sequences) + L" \x845B";
     ASSERT_TRUE(CreateProcessW(Ivdlookup().c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0,
-                               nullptr, nullptr, &startup, &process));
+                               nullptr, nullptr, &startup, &process))
+        << "cannot start the program, error " << GetLastError();
     WaitForSingleObject(process.hProcess, 60000);
     DWORD exitCode = 0;
     GetExitCodeProcess(process.hProcess, &exitCode);
