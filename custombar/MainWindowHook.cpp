@@ -80,8 +80,7 @@ void InstallMainWindowHook(HWND mainWindow, MainWindowHooks& hooks) {
         SetWindowsHookExW(WH_CALLWNDPROCRET, MainWindowHookProc, GetPluginModule(), thread),
         thread);
     hooks.posted.Set(
-        SetWindowsHookExW(WH_GETMESSAGE, PostedCommandHookProc, GetPluginModule(), thread),
-        thread);
+        SetWindowsHookExW(WH_GETMESSAGE, PostedCommandHookProc, GetPluginModule(), thread), thread);
 }
 
 void ReleaseMainWindowHook(MainWindowHooks& hooks) noexcept {

@@ -38,6 +38,16 @@ struct ResourceSample {
 };
 ResourceSample SampleResources();
 
+// What the process's heaps hold: the bytes of their live blocks and the bytes they keep committed.
+// Committed memory that grows while the live bytes stay is the heaps' free space, not objects
+// that were never freed. Walks every heap under its lock: for the soak's few samples, not for the
+// monitor's.
+struct HeapCensus {
+    SIZE_T liveBytes = 0;
+    SIZE_T committedBytes = 0;
+};
+HeapCensus TakeHeapCensus();
+
 // Takes a ResourceSample at once and then every interval on a thread of its own, until it goes.
 class ResourceMonitor {
 public:

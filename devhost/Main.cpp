@@ -222,7 +222,8 @@ int Run(int count, wchar_t** values) {
     if (!Parse(count, values, &arguments, &error)) {
         Report(L"GlyphwellDevHost: " + error);
         Report(L"usage: GlyphwellDevHost [--plugin X.dll] [--open FILE] [--open-bar] "
-               L"[--screenshot OUT.png] [--screenshot-properties OUT.png] [--describe] [--log] [--threads] [--version N] "
+               L"[--screenshot OUT.png] [--screenshot-properties OUT.png] [--describe] [--log] "
+               L"[--threads] [--version N] "
                L"[--store-root KEY] [--setting NAME=VALUE]... [--size WIDTHxHEIGHT] "
                L"[--view-font FACE] [--exit-without-unload] [FILE]");
         return 2;

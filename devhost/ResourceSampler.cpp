@@ -11,6 +11,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <iterator>
 #include <mutex>
 #include <thread>
 
@@ -183,6 +184,27 @@ ResourceMonitor::~ResourceMonitor() {
 std::vector<ResourceSample> ResourceMonitor::Samples() const {
     std::lock_guard lock(m_impl->mutex);
     return m_impl->samples;
+}
+
+HeapCensus TakeHeapCensus() {
+    HeapCensus census;
+    HANDLE heaps[256];
+    const DWORD count = GetProcessHeaps(static_cast<DWORD>(std::size(heaps)), heaps);
+    for (DWORD i = 0; i < count && i < std::size(heaps); ++i) {
+        if (HeapLock(heaps[i]) == FALSE) {
+            continue;
+        }
+        PROCESS_HEAP_ENTRY entry{};
+        while (HeapWalk(heaps[i], &entry) != FALSE) {
+            if ((entry.wFlags & PROCESS_HEAP_ENTRY_BUSY) != 0) {
+                census.liveBytes += entry.cbData;
+            } else if ((entry.wFlags & PROCESS_HEAP_REGION) != 0) {
+                census.committedBytes += entry.Region.dwCommittedSize;
+            }
+        }
+        HeapUnlock(heaps[i]);
+    }
+    return census;
 }
 
 } // namespace devhost

@@ -643,6 +643,7 @@ int Soak::Run() {
     const ResourceMonitor monitor(1000);
     const ResourceSample first = Settled();
     ResourceSample minute{};
+    HeapCensus minuteHeaps{};
     bool minuteTaken = false;
     const ULONGLONG start = GetTickCount64();
     const ULONGLONG deadline = start + 1000ULL * m_arguments.seconds;
@@ -688,6 +689,7 @@ int Soak::Run() {
         m_host->ClearLog();
         if (!minuteTaken && GetTickCount64() >= start + 60000) {
             minute = Settled();
+            minuteHeaps = TakeHeapCensus();
             minuteTaken = true;
         }
         if (GetTickCount64() >= nextReport) {
@@ -703,8 +705,10 @@ int Soak::Run() {
     const size_t violations = m_host->DocumentViolations().size();
 
     const ResourceSample last = Settled();
+    const HeapCensus lastHeaps = TakeHeapCensus();
     if (!minuteTaken) {
         minute = last;
+        minuteHeaps = lastHeaps;
     }
     const std::vector<ResourceSample> samples = monitor.Samples();
     ResourceSample peak{};
@@ -721,6 +725,10 @@ int Soak::Run() {
     PrintSample("after 1 min", minute);
     PrintSample("at the end", last);
     PrintSample("highest", peak);
+    std::printf("soak: heaps: live %zu KB of %zu KB committed after 1 min, live %zu KB of %zu KB "
+                "committed at the end\n",
+                minuteHeaps.liveBytes / 1024, minuteHeaps.committedBytes / 1024,
+                lastHeaps.liveBytes / 1024, lastHeaps.committedBytes / 1024);
     // Flat after the first minute: what the caches, fonts and image lists took by then stays.
     size_t leaked = 0;
     const auto grew = [&leaked](const char* what, double from, double to, double allowed) {

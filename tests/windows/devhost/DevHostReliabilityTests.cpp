@@ -367,5 +367,25 @@ TEST(Resources, CountsFollowWhatTheProcessCreates) {
     EXPECT_LT(samples.front().tick, samples.back().tick);
 }
 
+// The census tells live blocks from the space a heap keeps: blocks freed leave the live bytes
+// where they were, the committed bytes at least that high.
+TEST(Resources, HeapCensusCountsLiveBlocksApartFromCommittedSpace) {
+    HANDLE heap = GetProcessHeap();
+    const HeapCensus start = TakeHeapCensus();
+    std::vector<void*> blocks;
+    for (int i = 0; i < 256; ++i) {
+        blocks.push_back(HeapAlloc(heap, 0, 4096));
+    }
+    const HeapCensus full = TakeHeapCensus();
+    EXPECT_GE(full.liveBytes, start.liveBytes + 256 * 4096);
+    EXPECT_GE(full.committedBytes, full.liveBytes);
+    for (void* block : blocks) {
+        HeapFree(heap, 0, block);
+    }
+    const HeapCensus freed = TakeHeapCensus();
+    EXPECT_LT(freed.liveBytes, full.liveBytes - 200 * 4096);
+    EXPECT_GE(freed.committedBytes, freed.liveBytes);
+}
+
 } // namespace
 } // namespace devhost::test
