@@ -11,6 +11,8 @@
 #          may run side by side on one prefix, and the wineserver they share must outlive each of
 #          them; stopping it ends every Wine program of the prefix at once.
 #   boot:  creates the prefix when it does not exist yet, and gives it the fonts Wine draws with.
+#   ui-fonts: maps the dialog fonts to the Japanese face again, which a program started in another
+#          locale undoes (the tests that look at the dialog's face run after it).
 # Test prefixes run their windows in a Wine virtual desktop (GLYPHWELL_WINE_DESKTOP=0 turns that
 # off): without a window manager, Wine otherwise waits up to a second for each window it hides.
 set -euo pipefail
@@ -201,6 +203,7 @@ session_alive() {
 
 case "$action" in
 boot) boot ;;
+ui-fonts) ui_fonts ;;
 start)
     exec 7>"$prefix.session.lock"
     flock 7

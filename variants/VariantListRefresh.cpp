@@ -8,6 +8,7 @@
 #include "host/SettingsStore.h"
 #include "platform/ScopeGuards.h"
 #include "variants/FontCoverage.h"
+#include "variants/FontTableAccess.h"
 #include "variants/GlyphImages.h"
 #include "variants/HostTarget.h"
 #include "variants/ImageFont.h"
@@ -192,8 +193,14 @@ void RefreshFromCopies(const BarFields& bar, bool force) {
     }
     BaseGlyphs found;
     if (!LookUpBaseGlyphs(source.font, *bar.base, selectors, found)) {
-        EmptyBarList(bar);
-        return;
+        // An image font that no forced refresh has prepared: a configuration or document switched
+        // without a font command reaches the bar only as a caret move. Its coverage is built here
+        // rather than the panel left empty; a face that cannot be opened still empties it.
+        AddFontCoverage(source.font, BuildFontCoverageEntry);
+        if (!LookUpBaseGlyphs(source.font, *bar.base, selectors, found)) {
+            EmptyBarList(bar);
+            return;
+        }
     }
     found.covered.insert(found.covered.begin(), 0);
     if (bar.shown != nullptr) {

@@ -418,8 +418,14 @@ TEST(Threads, WindowsOpenedAndClosedLeaveNoHandlesBehind) {
     openAndClose(5);
     const DWORD before = SampleResources().handles;
     openAndClose(40);
-    // The thread of the window closed last may not have ended yet; one handle apart from that.
-    EXPECT_LE(SampleResources().handles, before + 2) << "a handle kept per window thread";
+    // Threads of the last windows closed may not have ended yet on a busy machine: the count is
+    // given a bounded while to settle, then held to one handle apart from that.
+    DWORD after = SampleResources().handles;
+    for (int wait = 0; wait < 100 && after > before + 2; ++wait) {
+        Sleep(100);
+        after = SampleResources().handles;
+    }
+    EXPECT_LE(after, before + 2) << "a handle kept per window thread";
 }
 
 TEST(Threads, EachMainWindowRunsAndReceivesItsEventsOnItsOwnThread) {

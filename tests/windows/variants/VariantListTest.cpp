@@ -8,6 +8,7 @@
 #include "database/IvdSequenceTable.h"
 #include "devhost/LogSequence.h"
 #include "platform/ScopeGuards.h"
+#include "variants/FontCoverageCache.h"
 #include "variants/Utf16Text.h"
 
 #include <algorithm>
@@ -302,6 +303,25 @@ TEST_F(VariantTest, SameBaseAfterAnEmptiedListRebuilds) {
     m_host->SetCaret(m_main, 0, 1);
     Refresh(false);
     EXPECT_FALSE(Items().empty());
+}
+
+// A caret move that finds an image font no forced refresh has prepared (a configuration switched
+// without a font command) builds its coverage instead of leaving the panel empty.
+TEST_F(VariantTest, UnforcedRefreshBuildsTheCoverageOfAnUnpreparedFont) {
+    UseSettings(0, 2, kHanaMinA);
+    SetDocument(L"\u845B\u845B", 0, 0);
+    variants::PrepareFontCoverage(Bar());
+    Refresh(true);
+    const size_t shown = Items().size();
+    ASSERT_GT(shown, 1u);
+    {
+        const ExclusiveLockGuard hold(FontCoverageLock);
+        FontCoverageCache.clear();
+    }
+    UseSettings(0, 2, kIpamj);
+    m_host->SetCaret(m_main, 0, 1);
+    Refresh(false);
+    EXPECT_EQ(Items().size(), shown) << "the list was left empty";
 }
 
 // The caret moved with the arrow key through a line of 200 ideographs, a refresh after each move
