@@ -80,4 +80,69 @@ inline std::wstring WindowText(HWND window) {
     return text;
 }
 
+// The whole window's device context, title bar and frame included.
+class WindowDc {
+public:
+    explicit WindowDc(HWND window) : m_window(window), m_dc(GetWindowDC(window)) {}
+    ~WindowDc() {
+        if (m_dc != nullptr) {
+            ReleaseDC(m_window, m_dc);
+        }
+    }
+    WindowDc(const WindowDc&) = delete;
+    WindowDc& operator=(const WindowDc&) = delete;
+    HDC Get() const { return m_dc; }
+
+private:
+    HWND m_window;
+    HDC m_dc;
+};
+
+// A memory device context compatible with another one (or with the screen for null).
+class MemoryDc {
+public:
+    explicit MemoryDc(HDC compatible) : m_dc(CreateCompatibleDC(compatible)) {}
+    ~MemoryDc() {
+        if (m_dc != nullptr) {
+            DeleteDC(m_dc);
+        }
+    }
+    MemoryDc(const MemoryDc&) = delete;
+    MemoryDc& operator=(const MemoryDc&) = delete;
+    HDC Get() const { return m_dc; }
+
+private:
+    HDC m_dc;
+};
+
+// A bitmap the host created, deleted with it.
+class Bitmap {
+public:
+    explicit Bitmap(HBITMAP bitmap) : m_bitmap(bitmap) {}
+    ~Bitmap() {
+        if (m_bitmap != nullptr) {
+            DeleteObject(m_bitmap);
+        }
+    }
+    Bitmap(const Bitmap&) = delete;
+    Bitmap& operator=(const Bitmap&) = delete;
+    HBITMAP Get() const { return m_bitmap; }
+
+private:
+    HBITMAP m_bitmap;
+};
+
+// An object selected into a device context, the old one put back at the end.
+class SelectedObject {
+public:
+    SelectedObject(HDC dc, HGDIOBJ object) : m_dc(dc), m_old(SelectObject(dc, object)) {}
+    ~SelectedObject() { SelectObject(m_dc, m_old); }
+    SelectedObject(const SelectedObject&) = delete;
+    SelectedObject& operator=(const SelectedObject&) = delete;
+
+private:
+    HDC m_dc;
+    HGDIOBJ m_old;
+};
+
 } // namespace devhost

@@ -1,5 +1,7 @@
 #include "devhost/PictureDescription.h"
 
+#include "devhost/Handles.h"
+
 #include <commctrl.h>
 
 #include <cstdint>
@@ -46,38 +48,6 @@ uint32_t CodePointAt(const std::wstring& line, int64_t column) {
     return high;
 }
 
-class MemoryDc {
-public:
-    MemoryDc() : m_dc(CreateCompatibleDC(nullptr)) {}
-    ~MemoryDc() {
-        if (m_dc != nullptr) {
-            DeleteDC(m_dc);
-        }
-    }
-    MemoryDc(const MemoryDc&) = delete;
-    MemoryDc& operator=(const MemoryDc&) = delete;
-    HDC Get() const { return m_dc; }
-
-private:
-    HDC m_dc;
-};
-
-class Bitmap {
-public:
-    explicit Bitmap(HBITMAP bitmap) : m_bitmap(bitmap) {}
-    ~Bitmap() {
-        if (m_bitmap != nullptr) {
-            DeleteObject(m_bitmap);
-        }
-    }
-    Bitmap(const Bitmap&) = delete;
-    Bitmap& operator=(const Bitmap&) = delete;
-    HBITMAP Get() const { return m_bitmap; }
-
-private:
-    HBITMAP m_bitmap;
-};
-
 // Whether image `index` of the list has ink inside its one-pixel frame: drawn onto white in a
 // 32-bit picture of its own and looked at pixel by pixel.
 bool HasInk(HIMAGELIST images, int index) {
@@ -95,7 +65,7 @@ bool HasInk(HIMAGELIST images, int index) {
     info.bmiHeader.biBitCount = 32;
     info.bmiHeader.biCompression = BI_RGB;
     void* bits = nullptr;
-    const MemoryDc dc;
+    const MemoryDc dc(nullptr);
     const Bitmap picture(CreateDIBSection(dc.Get(), &info, DIB_RGB_COLORS, &bits, nullptr, 0));
     if (dc.Get() == nullptr || picture.Get() == nullptr || bits == nullptr) {
         return false;

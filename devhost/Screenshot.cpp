@@ -1,5 +1,7 @@
 #include "devhost/Screenshot.h"
 
+#include "devhost/Handles.h"
+
 #include <wincodec.h>
 #include <wrl/client.h>
 
@@ -9,67 +11,6 @@ namespace devhost {
 namespace {
 
 using Microsoft::WRL::ComPtr;
-
-class WindowDc {
-public:
-    explicit WindowDc(HWND window) : m_window(window), m_dc(GetWindowDC(window)) {}
-    ~WindowDc() {
-        if (m_dc != nullptr) {
-            ReleaseDC(m_window, m_dc);
-        }
-    }
-    WindowDc(const WindowDc&) = delete;
-    WindowDc& operator=(const WindowDc&) = delete;
-    HDC Get() const { return m_dc; }
-
-private:
-    HWND m_window;
-    HDC m_dc;
-};
-
-class MemoryDc {
-public:
-    explicit MemoryDc(HDC compatible) : m_dc(CreateCompatibleDC(compatible)) {}
-    ~MemoryDc() {
-        if (m_dc != nullptr) {
-            DeleteDC(m_dc);
-        }
-    }
-    MemoryDc(const MemoryDc&) = delete;
-    MemoryDc& operator=(const MemoryDc&) = delete;
-    HDC Get() const { return m_dc; }
-
-private:
-    HDC m_dc;
-};
-
-class Bitmap {
-public:
-    explicit Bitmap(HBITMAP bitmap) : m_bitmap(bitmap) {}
-    ~Bitmap() {
-        if (m_bitmap != nullptr) {
-            DeleteObject(m_bitmap);
-        }
-    }
-    Bitmap(const Bitmap&) = delete;
-    Bitmap& operator=(const Bitmap&) = delete;
-    HBITMAP Get() const { return m_bitmap; }
-
-private:
-    HBITMAP m_bitmap;
-};
-
-class SelectedObject {
-public:
-    SelectedObject(HDC dc, HGDIOBJ object) : m_dc(dc), m_old(SelectObject(dc, object)) {}
-    ~SelectedObject() { SelectObject(m_dc, m_old); }
-    SelectedObject(const SelectedObject&) = delete;
-    SelectedObject& operator=(const SelectedObject&) = delete;
-
-private:
-    HDC m_dc;
-    HGDIOBJ m_old;
-};
 
 class ComApartment {
 public:
