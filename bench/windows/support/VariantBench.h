@@ -24,7 +24,9 @@ public:
     // Settings as the store would load them: image font mode 2 with face, size in points.
     static void UseSettings(const std::wstring& face, int sizePoints);
     void SetDocument(const std::wstring& text);
-    variants::BarFields Bar() { return {m_main, m_dialog, m_list, &m_busy, &m_base}; }
+    // Every field a bar has, the record of what its list shows included: without it no unforced
+    // refresh could keep the items.
+    variants::BarFields Bar() { return {m_main, m_dialog, m_list, &m_busy, &m_base, &m_shown}; }
     HWND Dialog() const { return m_dialog; }
     devhost::Host& Host() { return *m_host; }
     HWND Main() const { return m_main; }
@@ -36,6 +38,7 @@ private:
     HWND m_list = nullptr;
     bool m_busy = false;
     uint32_t m_base = 0;
+    variants::ListSource m_shown;
 };
 
 // Windows path of a Unix path under Wine's drive Z:.
