@@ -149,11 +149,22 @@ int wmain(int argc, wchar_t** argv) {
     startup.hStdOutput = GetStdHandle(STD_OUTPUT_HANDLE);
     startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
     PROCESS_INFORMATION process{};
-    if (!CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, TRUE,
-                        CREATE_SUSPENDED, nullptr, nullptr, &startup, &process)) {
-        std::fprintf(stderr, "own_desktop_run: cannot start %ls, error %lu\n", program.c_str(),
-                     GetLastError());
-        return 1;
+    // Wine's process creation itself fails now and then on a busy machine (error 1359, an
+    // internal error, before the program runs a single instruction): such a start is tried again,
+    // a bounded number of times, since nothing of the test has happened yet.
+    constexpr int StartAttempts = 5;
+    for (int attempt = 1;; ++attempt) {
+        if (CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, TRUE,
+                           CREATE_SUSPENDED, nullptr, nullptr, &startup, &process)) {
+            break;
+        }
+        const DWORD error = GetLastError();
+        std::fprintf(stderr, "own_desktop_run: cannot start %ls, error %lu (attempt %d of %d)\n",
+                     program.c_str(), error, attempt, StartAttempts);
+        if (attempt == StartAttempts || error != ERROR_INTERNAL_ERROR) {
+            return 1;
+        }
+        Sleep(static_cast<DWORD>(250 * attempt));
     }
     OwnedHandle thread(process.hThread);
     OwnedHandle child(process.hProcess);
