@@ -114,13 +114,21 @@ LOGFONTW LogFontOfKey(const FontKey& key) {
     return font;
 }
 
+namespace {
+
+// The face that key's LOGFONTW matches, when it is the face asked for (not a substitute).
+bool MatchImageFontFace(const DirectWriteSession& session, const FontKey& key, MatchedFace& match) {
+    const LOGFONTW requested = LogFontOfKey(key);
+    return MatchFontFace(session, requested, match) && IsRequestedFace(match, requested.lfFaceName);
+}
+
+} // namespace
+
 bool FamilyNamesOfImageFont(const FontKey& key, std::vector<LocalizedFamilyName>& names) {
     names.clear();
-    const LOGFONTW requested = LogFontOfKey(key);
     const DirectWriteSession session;
     MatchedFace match;
-    if (!MatchFontFace(session, requested, match) ||
-        !IsRequestedFace(match, requested.lfFaceName)) {
+    if (!MatchImageFontFace(session, key, match)) {
         return false;
     }
     names = std::move(match.familyNames);
@@ -129,11 +137,9 @@ bool FamilyNamesOfImageFont(const FontKey& key, std::vector<LocalizedFamilyName>
 
 bool BuildFontCoverage(const FontKey& key, CoverageList& coverage) {
     coverage.Clear();
-    const LOGFONTW requested = LogFontOfKey(key);
     const DirectWriteSession session;
     MatchedFace match;
-    if (!MatchFontFace(session, requested, match) ||
-        !IsRequestedFace(match, requested.lfFaceName)) {
+    if (!MatchImageFontFace(session, key, match)) {
         return false;
     }
     return ReadCmapTable(match.face.Get(), [&coverage](std::span<const std::uint8_t> table) {
@@ -147,11 +153,9 @@ bool BuildFontCoverageEntry(const FontKey& key, FontCoverageEntry& entry) {
     entry.coverage.Clear();
     entry.glyphs.Read({});
     entry.hasGlyphs = false;
-    const LOGFONTW requested = LogFontOfKey(key);
     const DirectWriteSession session;
     MatchedFace match;
-    if (!MatchFontFace(session, requested, match) ||
-        !IsRequestedFace(match, requested.lfFaceName)) {
+    if (!MatchImageFontFace(session, key, match)) {
         return false;
     }
     return ReadCmapTable(match.face.Get(), [&entry](std::span<const std::uint8_t> table) {
