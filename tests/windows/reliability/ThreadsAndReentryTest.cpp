@@ -284,7 +284,9 @@ BOOL CALLBACK FindPopupMenu(HWND window, LPARAM parameter) {
 
 // The properties item of the bar's context menu, whose modal dialog runs inside a message of the
 // bar's own dialog: while it is open the host closes the window's frame (the closing event), and
-// then OK is pressed.
+// then OK is pressed with the target mode changed. The frame is gone from the maps, but the bar's
+// message still holds it: OK's write goes to the window through the frame, which a freed frame
+// (its memory taken by the witness's blocks) would send to no window at all.
 TEST_F(ThreadsAndReentryTest, ContextMenuPropertiesWhileTheHostClosesTheFrame) {
     Host& host = Start(false);
     HWND main = WindowWithOpenBar();
@@ -305,8 +307,13 @@ TEST_F(ThreadsAndReentryTest, ContextMenuPropertiesWhileTheHostClosesTheFrame) {
     FreedMemoryWitness witness;
     std::atomic<bool> sawDialog{false};
     ModalAnswerer answerer;
+    std::atomic<int> chosenMode{-1};
     answerer.Handle(PropertiesCaption, [&](HWND dialog) {
         sawDialog = true;
+        const int modes = static_cast<int>(ComboItems(dialog, TargetCombo).size());
+        const int mode = (Selection(dialog, TargetCombo) + 1) % (modes > 0 ? modes : 1);
+        Select(dialog, TargetCombo, mode);
+        chosenMode = mode;
         host.SendEvent(main, kEventMainClosing);
         witness.Fill();
         Press(dialog, IDOK);
@@ -317,6 +324,10 @@ TEST_F(ThreadsAndReentryTest, ContextMenuPropertiesWhileTheHostClosesTheFrame) {
     EXPECT_TRUE(sawDialog.load()) << "the menu's item did not open the properties";
     EXPECT_TRUE(host.Bars(main).empty()) << "the closing closed the bar";
     EXPECT_EQ(witness.Overwritten(), 0u) << "the plug-in wrote into memory it had freed";
+    DWORD storedMode = 0xFFFFFFFF;
+    EXPECT_TRUE(host.StoreReadDword(PluginKey, Subkey, L"TargetMode", &storedMode));
+    EXPECT_EQ(storedMode, static_cast<DWORD>(chosenMode.load()))
+        << "OK's write did not reach the window: the frame it went through was freed";
     BOOL checked = FALSE;
     EXPECT_EQ(host.QueryStatus(main, &checked), FALSE) << "the window has no frame any more";
 }
