@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <new>
+#include <optional>
 #include <vector>
 
 namespace glyphwell::variants {
@@ -142,7 +143,10 @@ void RebuildList(const BarFields& bar, const PluginSettingsRecord& settings, con
     // The items of existing: one, unless the file lists a sequence twice under the base.
     std::vector<int> existingItems;
     {
-        const platform::ScopedWindowRedraw pause(bar.hwndList);
+        std::optional<platform::ScopedWindowRedraw> pause;
+        if (!bar.listPaintingHeld) {
+            pause.emplace(bar.hwndList);
+        }
         // Room for every item at once, without the list invalidating itself for it.
         SendMessageW(bar.hwndList, LVM_SETITEMCOUNT, static_cast<WPARAM>(order.size()),
                      LVSICF_NOINVALIDATEALL);
