@@ -122,13 +122,18 @@ std::vector<Step> StepsOfOpening(const MessageTimeline& timeline, double end, HW
     const auto returnedOf = [&](size_t i) {
         return i < messages.size() ? messages[i].returned : -1.0;
     };
+    // Each landmark is named by itself; what lies between two depends on the order the opening
+    // reaches them in, which the printout shows.
     const size_t init = first(0, dialog, WM_INITDIALOG, any);
-    add("WM_INITDIALOG sent: dialog 124 and its controls created", sentOf(init));
-    add("WM_INITDIALOG returned: the list's column and check boxes", returnedOf(init));
+    add("WM_INITDIALOG sent (dialog 124 and its controls created)", sentOf(init));
+    add("WM_INITDIALOG returned", returnedOf(init));
+    const size_t pause =
+        first(init, list, WM_SETREDRAW, [](const TimedMessage& m) { return m.wParam == FALSE; });
+    add("the list's painting paused (WM_SETREDRAW FALSE sent)", sentOf(pause));
     const size_t attach =
         first(init, list, LVM_SETIMAGELIST, [](const TimedMessage& m) { return m.lParam != 0; });
     if (attach < messages.size()) {
-        // The images are drawn with no message sent: from the last message's return before the
+        // The images are drawn with no message sent: from the last return of a message before the
         // image list is attached.
         double drawing = returnedOf(init);
         for (size_t i = init; i < attach; ++i) {
@@ -136,20 +141,29 @@ std::vector<Step> StepsOfOpening(const MessageTimeline& timeline, double end, HW
                 drawing = std::max(drawing, messages[i].returned);
             }
         }
-        add("images begun: requirements, sequence file, coverage, target, list emptied", drawing);
-        add("LVM_SETIMAGELIST sent: the images drawn", sentOf(attach));
-        add("LVM_SETIMAGELIST returned: the image list attached", returnedOf(attach));
+        add("the images begun (the last message before them returned)", drawing);
+        add("the images drawn (LVM_SETIMAGELIST sent)", sentOf(attach));
+        add("the image list attached (LVM_SETIMAGELIST returned)", returnedOf(attach));
     }
-    const size_t pause =
-        first(init, list, WM_SETREDRAW, [](const TimedMessage& m) { return m.wParam == FALSE; });
-    add("WM_SETREDRAW FALSE sent: labels measured, icon spacing", sentOf(pause));
+    const auto insertion = [](const TimedMessage& m) { return m.message == LVM_INSERTITEMW; };
+    const size_t firstItem = timeline.Find(
+        init, [&](const TimedMessage& m) { return m.window == list && insertion(m); });
+    size_t lastItem = messages.size();
+    for (size_t i = firstItem; i < messages.size(); ++i) {
+        if (messages[i].window == list && insertion(messages[i])) {
+            lastItem = i;
+        }
+    }
+    add("the first item inserting (LVM_INSERTITEMW sent)", sentOf(firstItem));
+    add("the last item inserted (LVM_INSERTITEMW returned)", returnedOf(lastItem));
     const size_t resume =
         first(pause, list, WM_SETREDRAW, [](const TimedMessage& m) { return m.wParam != FALSE; });
-    add("WM_SETREDRAW TRUE returned: the items inserted and laid out", returnedOf(resume));
+    add("the list's painting resumed, the list laid out (WM_SETREDRAW TRUE returned)",
+        returnedOf(resume));
     const size_t dock = first(init, main, OpenBarMessage, any);
-    add("docking asked: the check and the selection", sentOf(dock));
-    add("docked: the host's layout of bar and view", returnedOf(dock));
-    add("the command returned: shown, hook installed", end);
+    add("docking asked", sentOf(dock));
+    add("docked (the host's layout of its window)", returnedOf(dock));
+    add("the command returned (the bar shown, the hook installed)", end);
     std::sort(landmarks.begin(), landmarks.end(),
               [](const Landmark& a, const Landmark& b) { return a.at < b.at; });
     std::vector<Step> steps;
@@ -280,14 +294,15 @@ int main() {
     std::printf("dialog 124 created with an empty procedure, docked and shown: %.2f ms\n", dialog);
     std::printf("  of which the development host docking a bare window alone: %.2f ms\n",
                 Median(dockings));
-    std::printf("the opening step by step, up to each landmark (median of %d recorded openings of "
-                "%.2f ms):\n",
-                BreakdownRuns, Median(recordedOpens));
+    std::printf(
+        "the opening step by step, the time until each landmark (median of %d recorded openings of "
+        "%.2f ms):\n",
+        BreakdownRuns, Median(recordedOpens));
     double stepSum = 0;
     for (const char* upTo : order) {
         const double ms = Median(stepTimes[upTo]);
         stepSum += ms;
-        std::printf("  %6.2f ms  up to %s\n", ms, upTo);
+        std::printf("  %6.2f ms  until %s\n", ms, upTo);
     }
     std::printf("  %6.2f ms  in all\n", stepSum);
     std::printf("  against the file load alone: %.2f\n", open / load);
