@@ -85,6 +85,55 @@ struct CoverageExtent {
     std::uint32_t highest = 0;
 };
 
+// Counts the kept code points of one record's ranges into the buckets and the extent; returns how
+// many there are.
+std::size_t CountRanges(RecordArray<UnicodeRange> ranges, BucketCounts& buckets,
+                        CoverageExtent& extent) noexcept {
+    std::size_t pairs = 0;
+    BucketCounter counter(buckets);
+    for (std::uint32_t i = 0; i < ranges.Count(); ++i) {
+        const KeptRange kept = KeptCodePoints(ranges[i]);
+        if (kept.first > kept.last) {
+            continue;
+        }
+        // At most 256 code points: one bucket, or the ends of two neighbours.
+        const std::uint32_t firstBucket = BucketOf(kept.first);
+        const std::uint32_t lastBucket = BucketOf(kept.last);
+        if (firstBucket == lastBucket) {
+            counter.Add(firstBucket, kept.last + 1 - kept.first);
+        } else {
+            const std::uint32_t split = lastBucket << kBlockBits;
+            counter.Add(firstBucket, split - kept.first);
+            counter.Add(lastBucket, kept.last + 1 - split);
+        }
+        pairs += kept.last - kept.first + 1u;
+        extent.lowest = std::min(extent.lowest, kept.first);
+        extent.highest = std::max(extent.highest, kept.last);
+    }
+    return pairs;
+}
+
+// The same for one record's mappings.
+std::size_t CountMappings(RecordArray<UvsMapping> mappings, BucketCounts& buckets,
+                          CoverageExtent& extent) noexcept {
+    std::size_t pairs = 0;
+    std::uint32_t lowest = extent.lowest;
+    std::uint32_t highest = extent.highest;
+    BucketCounter counter(buckets);
+    for (std::uint32_t i = 0; i < mappings.Count(); ++i) {
+        const std::uint32_t codePoint = mappings[i].UnicodeValue();
+        if (codePoint <= kLastCodePoint) {
+            counter.Add(BucketOf(codePoint), 1);
+            ++pairs;
+            lowest = std::min(lowest, codePoint);
+            highest = std::max(highest, codePoint);
+        }
+    }
+    extent.lowest = lowest;
+    extent.highest = highest;
+    return pairs;
+}
+
 // First pass: how many selector records fit the budget of listed pairs, how many pairs they give,
 // and how many of those fall in each bucket. Each range or mapping visited uses up at least one
 // listed pair, so the work is bounded by the budget whatever the table repeats.
@@ -94,65 +143,37 @@ struct CoverageExtent {
     CoverageExtent extent;
     std::size_t budget = kMaxListedCoveragePairs;
     std::uint32_t previousSelector = 0;
-    BucketCounter counter(buckets);
-    extent.end =
-        VisitIvsRecords(table, subtables, WholeWalk(subtables),
-                        [&](std::uint32_t selector, RecordArray<UnicodeRange> ranges,
-                            RecordArray<UvsMapping> mappings) {
-                            std::size_t listed = mappings.Count();
-                            for (std::uint32_t i = 0; i < ranges.Count() && listed <= budget; ++i) {
-                                listed += ranges[i].AdditionalCount() + 1u;
-                            }
-                            if (listed > budget) {
-                                return false;
-                            }
-                            budget -= listed;
-                            std::size_t pairs = 0;
-                            for (std::uint32_t i = 0; i < ranges.Count(); ++i) {
-                                const KeptRange kept = KeptCodePoints(ranges[i]);
-                                if (kept.first > kept.last) {
-                                    continue;
-                                }
-                                // At most 256 code points: one bucket, or the ends of two
-                                // neighbours.
-                                const std::uint32_t firstBucket = BucketOf(kept.first);
-                                const std::uint32_t lastBucket = BucketOf(kept.last);
-                                if (firstBucket == lastBucket) {
-                                    counter.Add(firstBucket, kept.last + 1 - kept.first);
-                                } else {
-                                    const std::uint32_t split = lastBucket << kBlockBits;
-                                    counter.Add(firstBucket, split - kept.first);
-                                    counter.Add(lastBucket, kept.last + 1 - split);
-                                }
-                                pairs += kept.last - kept.first + 1u;
-                                extent.lowest = std::min(extent.lowest, kept.first);
-                                extent.highest = std::max(extent.highest, kept.last);
-                            }
-                            for (std::uint32_t i = 0; i < mappings.Count(); ++i) {
-                                const std::uint32_t codePoint = mappings[i].UnicodeValue();
-                                if (codePoint <= kLastCodePoint) {
-                                    counter.Add(BucketOf(codePoint), 1);
-                                    ++pairs;
-                                    extent.lowest = std::min(extent.lowest, codePoint);
-                                    extent.highest = std::max(extent.highest, codePoint);
-                                }
-                            }
-                            extent.pairs += pairs;
-                            extent.selectorsAscending =
-                                extent.selectorsAscending && previousSelector <= selector;
-                            previousSelector = selector;
-                            return true;
-                        });
+    extent.end = VisitIvsRecords(
+        table, subtables, WholeWalk(subtables),
+        [&](std::uint32_t selector, RecordArray<UnicodeRange> ranges,
+            RecordArray<UvsMapping> mappings) {
+            std::size_t listed = mappings.Count();
+            for (std::uint32_t i = 0; i < ranges.Count() && listed <= budget; ++i) {
+                listed += ranges[i].AdditionalCount() + 1u;
+            }
+            if (listed > budget) {
+                return false;
+            }
+            budget -= listed;
+            extent.pairs +=
+                CountRanges(ranges, buckets, extent) + CountMappings(mappings, buckets, extent);
+            extent.selectorsAscending = extent.selectorsAscending && previousSelector <= selector;
+            previousSelector = selector;
+            return true;
+        });
     return extent;
 }
 
-// Second pass: writes the pairs of the measured records through writer, each at the next free
-// place of its bucket.
-void CollectCoverage(Bytes table, std::span<const Format14Subtable> subtables, WalkEnd end,
-                     BucketWriter& writer) noexcept {
+// Second pass: writes the pairs of the measured records, each at the next free place of its
+// bucket; false when one was dropped.
+[[nodiscard]] bool CollectCoverage(Bytes table, std::span<const Format14Subtable> subtables,
+                                   WalkEnd end, BucketCounts& next, const BucketCounts& ends,
+                                   std::span<CoveragePair> pairs) noexcept {
+    bool overflowed = false;
     (void)VisitIvsRecords(table, subtables, end,
                           [&](std::uint32_t selector, RecordArray<UnicodeRange> ranges,
                               RecordArray<UvsMapping> mappings) {
+                              BucketWriter writer(next, ends, pairs);
                               for (std::uint32_t i = 0; i < ranges.Count(); ++i) {
                                   const KeptRange kept = KeptCodePoints(ranges[i]);
                                   // first <= last <= U+10FFFF, so ++codePoint cannot wrap.
@@ -167,9 +188,60 @@ void CollectCoverage(Bytes table, std::span<const Format14Subtable> subtables, W
                                       writer.Put(codePoint, selector);
                                   }
                               }
+                              overflowed = overflowed || writer.Overflowed();
                               return true;
                           });
-    writer.Flush();
+    return !overflowed;
+}
+
+// Both passes and the sort: counts with the first pass, makes the blocks, writes every pair into
+// its bucket with the second, and sorts each bucket. False when the second pass disagreed with
+// the counts of the first; the list then holds pairs of no use. Throws std::bad_alloc before
+// writing anything.
+[[nodiscard]] bool BuildCoverage(Bytes table, std::span<const Format14Subtable> subtables,
+                                 CoverageList& coverage) {
+    BucketCounts buckets{};
+    const CoverageExtent extent = MeasureCoverage(table, subtables, buckets);
+    if (extent.pairs == 0) {
+        (void)coverage.ResizeExactly(0); // frees the block
+        return true;
+    }
+    // Only the buckets from the lowest code point's to the highest's hold pairs. Their counts
+    // become starts, and ends are kept beside them; after the walk each start has reached its end.
+    // Any other bucket ends where it starts, at 0, so that a pair written there is dropped.
+    const std::size_t firstUsed = BucketOf(extent.lowest);
+    const std::size_t usedCount = BucketOf(extent.highest) + 1 - firstUsed;
+    const std::span<std::uint32_t> used(buckets.data() + firstUsed, usedCount);
+    BucketCounts ends{};
+    std::uint32_t largest = 0;
+    std::uint32_t next = 0;
+    for (std::size_t i = 0; i < usedCount; ++i) {
+        largest = std::max(largest, used[i]);
+        next += std::exchange(used[i], next);
+        ends[firstUsed + i] = next;
+    }
+    // The blocks are all made before anything is written.
+    const std::unique_ptr<CoveragePair[]> spare =
+        std::make_unique_for_overwrite<CoveragePair[]>(largest);
+    const std::unique_ptr<std::uint32_t[]> places =
+        std::make_unique_for_overwrite<std::uint32_t[]>(largest);
+    const std::span<CoveragePair> pairs = coverage.ResizeExactly(extent.pairs);
+    if (!CollectCoverage(table, subtables, extent.end, buckets, ends, pairs)) {
+        return false;
+    }
+    for (std::size_t i = 0; i < usedCount; ++i) {
+        if (used[i] != ends[firstUsed + i]) {
+            return false;
+        }
+    }
+    std::uint32_t begin = 0;
+    for (std::size_t i = 0; i < usedCount; ++i) {
+        const std::uint32_t end = ends[firstUsed + i];
+        coverage::SortBucket(pairs.subspan(begin, end - begin), spare.get(), places.get(),
+                             extent.selectorsAscending);
+        begin = end;
+    }
+    return true;
 }
 
 [[nodiscard]] bool HasIvsSelectorRecord(const Format14Subtable& subtable) noexcept {
@@ -186,48 +258,10 @@ void CollectCoverage(Bytes table, std::span<const Format14Subtable> subtables, W
 void ReadIvsCoverage(Bytes cmapTable, CoverageList& coverage) {
     coverage.Clear();
     const std::vector<Format14Subtable> subtables = cmap::DistinctFormat14Subtables(cmapTable);
-    BucketCounts buckets{};
-    const CoverageExtent extent = MeasureCoverage(cmapTable, subtables, buckets);
-    if (extent.pairs == 0) {
-        (void)coverage.ResizeExactly(0); // frees the block
-        return;
-    }
-    // Only the buckets from the lowest code point's to the highest's hold pairs. Their counts
-    // become starts, and ends are kept beside them; after the walk each start has reached its end.
-    const std::size_t firstUsed = BucketOf(extent.lowest);
-    const std::size_t usedCount = BucketOf(extent.highest) + 1 - firstUsed;
-    const std::span<std::uint32_t> used(buckets.data() + firstUsed, usedCount);
-    BucketCounts ends;
-    std::uint32_t largest = 0;
-    std::uint32_t next = 0;
-    for (std::size_t i = 0; i < usedCount; ++i) {
-        largest = std::max(largest, used[i]);
-        next += std::exchange(used[i], next);
-        ends[firstUsed + i] = next;
-    }
-    // Both blocks are made before anything is written, so a failure leaves the list empty; what
-    // follows does not throw.
-    const std::unique_ptr<CoveragePair[]> spare =
-        std::make_unique_for_overwrite<CoveragePair[]>(largest);
-    const std::span<CoveragePair> pairs = coverage.ResizeExactly(extent.pairs);
-    BucketWriter writer(buckets, ends, pairs);
-    CollectCoverage(cmapTable, subtables, extent.end, writer);
     // Bytes that read differently the second time (a pair dropped, or a place left unwritten)
     // give no list rather than a wrong one.
-    bool filled = !writer.Overflowed();
-    for (std::size_t i = 0; i < usedCount && filled; ++i) {
-        filled = used[i] == ends[firstUsed + i];
-    }
-    if (!filled) {
+    if (!BuildCoverage(cmapTable, subtables, coverage)) {
         (void)coverage.ResizeExactly(0);
-        return;
-    }
-    std::uint32_t begin = 0;
-    for (std::size_t i = 0; i < usedCount; ++i) {
-        const std::uint32_t end = ends[firstUsed + i];
-        coverage::SortBucket(pairs.subspan(begin, end - begin), spare.get(),
-                             extent.selectorsAscending);
-        begin = end;
     }
 }
 
