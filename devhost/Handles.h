@@ -80,10 +80,12 @@ inline std::wstring WindowText(HWND window) {
     return text;
 }
 
-// The whole window's device context, title bar and frame included.
+// The whole window's device context, title bar and frame included; with clientOnly, its client
+// area's (GetDC). Both are released the same way.
 class WindowDc {
 public:
-    explicit WindowDc(HWND window) : m_window(window), m_dc(GetWindowDC(window)) {}
+    explicit WindowDc(HWND window, bool clientOnly = false)
+        : m_window(window), m_dc(clientOnly ? GetDC(window) : GetWindowDC(window)) {}
     ~WindowDc() {
         if (m_dc != nullptr) {
             ReleaseDC(m_window, m_dc);

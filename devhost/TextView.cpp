@@ -3,6 +3,7 @@
 
 #include "devhost/Handles.h"
 #include "devhost/HostProtocol.h"
+#include "devhost/ShownLayout.h"
 #include "variants/SelectedFontGlyphs.h"
 
 #include <algorithm>
@@ -28,6 +29,14 @@ struct ViewState {
     // The glyph ids of the view's font, read when a sequence is first drawn with it.
     HFONT glyphsFont = nullptr;
     std::unique_ptr<glyphwell::SelectedFontGlyphs> glyphs;
+    // What the view showed after the last batch: a change repaints it whole (AfterChange).
+    struct Shown {
+        size_t anchor = 0;
+        size_t caret = 0;
+        LRESULT firstLine = 0;
+        LRESULT scroll = 0; // the position of the first visible line's start
+        bool operator==(const Shown&) const = default;
+    } shown;
 };
 
 WNDPROC EditProcedure() {
@@ -61,8 +70,16 @@ ViewState* StateOf(HWND view) {
     return static_cast<ViewState*>(GetPropW(view, kStateProperty));
 }
 
+// The edit control's text, asked of the edit control itself: the view's own procedure answers a
+// batch of messages by looking at the text (AfterChange), so asking through it would recur.
 std::wstring RawText(HWND view) {
-    return WindowText(view);
+    const auto length =
+        static_cast<size_t>(std::max<LRESULT>(CallEdit(view, WM_GETTEXTLENGTH, 0, 0), 0));
+    std::wstring text(length + 1, L'\0');
+    const LRESULT copied =
+        CallEdit(view, WM_GETTEXT, length + 1, reinterpret_cast<LPARAM>(text.data()));
+    text.resize(std::min(length, static_cast<size_t>(std::max<LRESULT>(copied, 0))));
+    return text;
 }
 
 void RawSelection(HWND view, size_t* begin, size_t* end) {
@@ -108,6 +125,8 @@ void KeepPairsWhole(HWND view, ViewState& state, bool forward) {
     }
 }
 
+void AfterChange(HWND view, ViewState& state, UINT events);
+
 void Report(HWND view, ViewState& state, UINT message) {
     UINT events = 0;
     if (CallEdit(view, EM_GETMODIFY, 0, 0) != 0) {
@@ -122,6 +141,7 @@ void Report(HWND view, ViewState& state, UINT message) {
         state.notifiedCaret = state.caret;
         events |= kEventCaretMoved;
     }
+    AfterChange(view, state, events);
     if (events != 0 && !state.quiet && state.callbacks != nullptr && state.callbacks->changed) {
         state.callbacks->changed(view, events);
     }
@@ -144,75 +164,252 @@ private:
     int m_saved;
 };
 
-// The edit control draws a base and its selector with the system's text drawing, which under
-// Wine shows the base's ordinary glyph and a box. Over what it drew, each visible sequence that
-// the view's font maps to a glyph is drawn again by that glyph id, in the cell that the edit
-// control gave the two characters, in its colours (the selection's when selected).
-void DrawSequencesByGlyph(HWND view, ViewState& state, HDC dc) {
-    const auto font = reinterpret_cast<HFONT>(CallEdit(view, WM_GETFONT, 0, 0));
-    if (font == nullptr) {
-        return;
-    }
-    const std::wstring text = RawText(view);
-    const auto line = [&](WPARAM index) { return CallEdit(view, EM_LINEINDEX, index, 0); };
-    const LRESULT firstLine = CallEdit(view, EM_GETFIRSTVISIBLELINE, 0, 0);
-    const LRESULT first = line(static_cast<WPARAM>(firstLine));
-    if (first < 0) {
-        return;
-    }
-    const SavedDcState saved(dc);
-    SelectObject(dc, font);
-    TEXTMETRICW metrics{};
-    GetTextMetricsW(dc, &metrics);
-    RECT client{};
-    CallEdit(view, EM_GETRECT, 0, reinterpret_cast<LPARAM>(&client));
-    const LONG lineHeight = std::max<LONG>(metrics.tmHeight, 1);
-    const LRESULT lastLine = firstLine + (client.bottom - client.top) / lineHeight + 1;
-    const LRESULT after = line(static_cast<WPARAM>(lastLine + 1));
-    const size_t end = after < 0 ? text.size() : static_cast<size_t>(after);
-    const std::vector<SequenceSpan> spans =
-        VariationSequencesIn(text, static_cast<size_t>(first), end);
-    if (spans.empty()) {
-        return;
-    }
+HFONT ViewFont(HWND view) {
+    return reinterpret_cast<HFONT>(CallEdit(view, WM_GETFONT, 0, 0));
+}
+
+// Whether the text may hold an IVS selector (U+E0100..U+E01EF all begin with this high
+// surrogate): a text without one is shown just as the edit control lays it out.
+bool MayHoldSequence(const std::wstring& raw) {
+    return raw.find(L'\xDB40') != std::wstring::npos;
+}
+
+POINT PointOf(LRESULT position) {
+    return {static_cast<short>(LOWORD(position)), static_cast<short>(HIWORD(position))};
+}
+
+LPARAM PointParameter(int x, int y) {
+    return MAKELPARAM(static_cast<WORD>(static_cast<short>(x)),
+                      static_cast<WORD>(static_cast<short>(y)));
+}
+
+// The glyph ids of the view's font, read from its 'cmap' table the first time they are needed.
+const glyphwell::SelectedFontGlyphs& GlyphsOf(HWND view, ViewState& state, HFONT font) {
     if (state.glyphsFont != font || !state.glyphs) {
-        state.glyphs = std::make_unique<glyphwell::SelectedFontGlyphs>(dc);
+        const WindowDc dc(view, true);
+        const SelectedObject selected(dc.Get(), font);
+        state.glyphs = std::make_unique<glyphwell::SelectedFontGlyphs>(dc.Get());
         state.glyphsFont = font;
     }
-    IntersectClipRect(dc, client.left, client.top, client.right, client.bottom);
-    const size_t selectionBegin = std::min(state.anchor, state.caret);
-    const size_t selectionEnd = std::max(state.anchor, state.caret);
-    for (const SequenceSpan& span : spans) {
+    return *state.glyphs;
+}
+
+// One line of the view's text as the view shows it: the edit control lays a base and its
+// selector out as two characters (Wine's text drawing gives the selector a blank advance), but a
+// sequence that the view's font maps to a glyph is shown as that glyph alone, in the base's cell,
+// and everything after it on the line moves back by the selector's advance.
+struct ShownLine {
+    size_t begin = 0;  // the view offset of its first character
+    std::wstring text; // without its line break
+    int top = 0;
+    std::vector<int> editX;  // where the edit control puts boundary i (offset begin + i)
+    std::vector<int> shownX; // where the view shows it
+    std::vector<SequenceSpan> collapsed; // drawn by glyph; offsets relative to the line
+    std::vector<WORD> glyphs;            // one for each collapsed sequence
+};
+
+// False when the line does not exist or none of its sequences is drawn by glyph (the line is
+// shown as the edit control lays it out). Only the edit control is asked: nothing here sends to
+// the view, so that it may run inside WM_PAINT.
+bool ShownLineOf(HWND view, ViewState& state, const std::wstring& raw, size_t lineIndex,
+                 ShownLine& line) {
+    const HFONT font = ViewFont(view);
+    const LRESULT begin = CallEdit(view, EM_LINEINDEX, lineIndex, 0);
+    if (font == nullptr || begin < 0 || static_cast<size_t>(begin) > raw.size()) {
+        return false;
+    }
+    line.begin = static_cast<size_t>(begin);
+    const auto length = static_cast<size_t>(CallEdit(view, EM_LINELENGTH, line.begin, 0));
+    line.text = raw.substr(line.begin, std::min(length, raw.size() - line.begin));
+    line.collapsed.clear();
+    line.glyphs.clear();
+    for (const SequenceSpan& span : VariationSequencesIn(line.text, 0, line.text.size())) {
         WORD glyph = 0;
-        if (!state.glyphs->GlyphOf(span.base, span.selector, glyph)) {
+        if (GlyphsOf(view, state, font).GlyphOf(span.base, span.selector, glyph)) {
+            line.collapsed.push_back(span);
+            line.glyphs.push_back(glyph);
+        }
+    }
+    const LRESULT first = CallEdit(view, EM_POSFROMCHAR, line.begin, 0);
+    if (line.collapsed.empty() || first == -1) {
+        return false;
+    }
+    line.top = PointOf(first).y;
+    line.editX.assign(line.text.size() + 1, PointOf(first).x);
+    for (size_t i = 1; i <= line.text.size(); ++i) {
+        const LRESULT position = CallEdit(view, EM_POSFROMCHAR, line.begin + i, 0);
+        if (position != -1) {
+            line.editX[i] = PointOf(position).x;
             continue;
         }
-        const LRESULT position = CallEdit(view, EM_POSFROMCHAR, span.offset, 0);
-        if (position == -1) {
-            continue;
+        // The end of the text, which the edit control may not place: after the last character.
+        const WindowDc dc(view, true);
+        const SelectedObject selected(dc.Get(), font);
+        SIZE extent{};
+        GetTextExtentPoint32W(dc.Get(), line.text.data() + i - 1, 1, &extent);
+        line.editX[i] = line.editX[i - 1] + extent.cx;
+    }
+    line.shownX = ShownBoundaries(line.editX, line.collapsed);
+    return true;
+}
+
+// The line of a view offset, as shown; false as for ShownLineOf.
+bool ShownLineAt(HWND view, ViewState& state, const std::wstring& raw, size_t offset,
+                 ShownLine& line) {
+    const LRESULT lineIndex = CallEdit(view, EM_LINEFROMCHAR, offset, 0);
+    return lineIndex >= 0 && ShownLineOf(view, state, raw, static_cast<size_t>(lineIndex), line) &&
+           offset >= line.begin && offset - line.begin < line.shownX.size();
+}
+
+// Where the view shows the character at a view offset (EM_POSFROMCHAR as the view answers it).
+LRESULT ShownPosition(HWND view, ViewState& state, size_t offset) {
+    const LRESULT position = CallEdit(view, EM_POSFROMCHAR, offset, 0);
+    const std::wstring raw = RawText(view);
+    ShownLine line;
+    if (position == -1 || !MayHoldSequence(raw) || !ShownLineAt(view, state, raw, offset, line)) {
+        return position;
+    }
+    return static_cast<LRESULT>(
+        static_cast<DWORD>(PointParameter(line.shownX[offset - line.begin], PointOf(position).y)));
+}
+
+// A point of the view as shown, turned into the point where the edit control lays out the
+// boundary nearest to it, so that a click, a drag and EM_CHARFROMPOS find the character the
+// person sees there. A point left or right of the text's rectangle stays (the edit control
+// scrolls on it).
+LPARAM EditPoint(HWND view, ViewState& state, LPARAM shown) {
+    const int x = static_cast<short>(LOWORD(shown));
+    const int y = static_cast<short>(HIWORD(shown));
+    RECT format{};
+    CallEdit(view, EM_GETRECT, 0, reinterpret_cast<LPARAM>(&format));
+    const std::wstring raw = RawText(view);
+    if (x < format.left || x >= format.right || !MayHoldSequence(raw)) {
+        return shown;
+    }
+    const LRESULT hit = CallEdit(view, EM_CHARFROMPOS, 0, shown);
+    ShownLine line;
+    if (hit == -1 || !ShownLineOf(view, state, raw, HIWORD(hit), line)) {
+        return shown;
+    }
+    const size_t boundary = NearestShownBoundary(line.text, line.shownX, line.collapsed, x);
+    return PointParameter(line.editX[boundary], y);
+}
+
+// The edit control puts the caret where it lays its place out; on a line with sequences drawn
+// by glyph it goes where the view shows that place. Only with the focus: the thread's caret may
+// belong to another window otherwise.
+void PlaceCaret(HWND view, ViewState& state) {
+    if (GetFocus() != view) {
+        return;
+    }
+    const std::wstring raw = RawText(view);
+    ShownLine line;
+    if (MayHoldSequence(raw) && ShownLineAt(view, state, raw, state.caret, line)) {
+        SetCaretPos(line.shownX[state.caret - line.begin], line.top);
+    }
+}
+
+// After a batch of changes: the edit control repaints what changed where it lays it out, which on
+// a line shown with collapsed selectors is not where the view shows it; so any change of the
+// text, the selection or the scrolling repaints the whole view when the text holds a sequence.
+// Never called inside WM_PAINT: a paint that invalidated the view would be painted again for
+// good (RedrawWindow with RDW_UPDATENOW, as a screenshot does, would not return).
+void AfterChange(HWND view, ViewState& state, UINT events) {
+    const LRESULT firstLine = CallEdit(view, EM_GETFIRSTVISIBLELINE, 0, 0);
+    const LRESULT lineStart = CallEdit(view, EM_LINEINDEX, static_cast<WPARAM>(firstLine), 0);
+    const LRESULT scroll =
+        lineStart < 0 ? 0 : CallEdit(view, EM_POSFROMCHAR, static_cast<WPARAM>(lineStart), 0);
+    const ViewState::Shown shown{state.anchor, state.caret, firstLine, scroll};
+    if ((events & kEventTextChanged) != 0 || !(shown == state.shown)) {
+        state.shown = shown;
+        if (MayHoldSequence(RawText(view))) {
+            InvalidateRect(view, nullptr, FALSE);
         }
-        const int x = static_cast<short>(LOWORD(position));
-        const int y = static_cast<short>(HIWORD(position));
-        // The cell ends where the edit control put the next character; at the end of the text,
-        // where the two characters' extent ends.
-        int right = x;
-        const LRESULT next = CallEdit(view, EM_POSFROMCHAR, span.offset + span.units, 0);
-        if (next != -1 && static_cast<short>(HIWORD(next)) == y) {
-            right = static_cast<short>(LOWORD(next));
+    }
+    PlaceCaret(view, state);
+}
+
+// Draws one line shown with collapsed selectors into target from picture, the edit control's
+// painting of the whole client area: from the first collapsed sequence on, each sequence's glyph
+// in its base's cell, in the edit control's colours (the selection's when selected), and the
+// characters between the sequences copied from where the edit control drew them. The room freed
+// at the right is the window's background.
+void ComposeLine(HDC target, HDC picture, const RECT& format, int height, const ShownLine& line,
+                 size_t selectionBegin, size_t selectionEnd) {
+    const int top = line.top;
+    const int pictureRight = format.right;
+    const RECT freed{line.shownX[line.collapsed.front().offset], top, format.right, top + height};
+    FillRect(target, &freed, GetSysColorBrush(COLOR_WINDOW));
+    const auto copy = [&](size_t from, size_t to) {
+        const int source = line.editX[from];
+        const int width = std::min(line.editX[to], pictureRight) - source;
+        if (width > 0) {
+            BitBlt(target, line.shownX[from], top, width, height, picture, source, top, SRCCOPY);
         }
-        if (right <= x) {
-            SIZE extent{};
-            GetTextExtentPoint32W(dc, text.data() + span.offset, static_cast<int>(span.units),
-                                  &extent);
-            right = x + extent.cx;
+    };
+    SetTextAlign(target, TA_LEFT | TA_TOP | TA_NOUPDATECP);
+    for (size_t k = 0; k < line.collapsed.size(); ++k) {
+        const SequenceSpan& span = line.collapsed[k];
+        const size_t selector = span.offset + span.units - 2; // an IVS selector is a pair
+        const int x = line.shownX[span.offset];
+        const RECT cell{x, top, x + line.editX[selector] - line.editX[span.offset], top + height};
+        const size_t offset = line.begin + span.offset;
+        const bool selected = offset >= selectionBegin && offset < selectionEnd;
+        SetTextColor(target, GetSysColor(selected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
+        SetBkColor(target, GetSysColor(selected ? COLOR_HIGHLIGHT : COLOR_WINDOW));
+        ExtTextOutW(target, x, top, ETO_GLYPH_INDEX | ETO_OPAQUE | ETO_CLIPPED, &cell,
+                    reinterpret_cast<LPCWSTR>(&line.glyphs[k]), 1, nullptr);
+        const size_t next =
+            k + 1 < line.collapsed.size() ? line.collapsed[k + 1].offset : line.text.size();
+        copy(span.offset + span.units, next);
+    }
+}
+
+// Paints the view into target. Without a visible sequence drawn by glyph, the edit control paints
+// alone. Otherwise it paints into a picture of the client area, which goes to target as it is
+// except for the lines shown with collapsed selectors, put together from it (ComposeLine).
+void PaintShown(HWND view, ViewState& state, HDC target) {
+    const HFONT font = ViewFont(view);
+    const std::wstring raw = RawText(view);
+    RECT format{};
+    CallEdit(view, EM_GETRECT, 0, reinterpret_cast<LPARAM>(&format));
+    std::vector<ShownLine> lines;
+    int height = 1;
+    if (font != nullptr && MayHoldSequence(raw)) {
+        const SavedDcState saved(target);
+        SelectObject(target, font);
+        TEXTMETRICW metrics{};
+        GetTextMetricsW(target, &metrics);
+        height = std::max<int>(metrics.tmHeight, 1);
+        const auto first = static_cast<size_t>(CallEdit(view, EM_GETFIRSTVISIBLELINE, 0, 0));
+        const auto count = static_cast<size_t>(CallEdit(view, EM_GETLINECOUNT, 0, 0));
+        const size_t visible =
+            static_cast<size_t>(std::max<LONG>(format.bottom - format.top, 0) / height) + 1;
+        for (size_t index = first; index < count && index <= first + visible; ++index) {
+            ShownLine line;
+            if (ShownLineOf(view, state, raw, index, line)) {
+                lines.push_back(std::move(line));
+            }
         }
-        const bool selected = span.offset >= selectionBegin && span.offset < selectionEnd;
-        SetTextColor(dc, GetSysColor(selected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
-        SetBkColor(dc, GetSysColor(selected ? COLOR_HIGHLIGHT : COLOR_WINDOW));
-        SetTextAlign(dc, TA_LEFT | TA_TOP | TA_NOUPDATECP);
-        const RECT cell{x, y, right, y + metrics.tmHeight};
-        ExtTextOutW(dc, x, y, ETO_GLYPH_INDEX | ETO_OPAQUE | ETO_CLIPPED, &cell,
-                    reinterpret_cast<LPCWSTR>(&glyph), 1, nullptr);
+    }
+    RECT client{};
+    GetClientRect(view, &client);
+    const MemoryDc memory(target);
+    const Bitmap picture(
+        lines.empty() ? nullptr : CreateCompatibleBitmap(target, client.right, client.bottom));
+    if (memory.Get() == nullptr || picture.Get() == nullptr) {
+        CallEdit(view, WM_PAINT, reinterpret_cast<WPARAM>(target), 0);
+        return;
+    }
+    const SelectedObject selected(memory.Get(), picture.Get());
+    CallEdit(view, WM_PAINT, reinterpret_cast<WPARAM>(memory.Get()), 0);
+    BitBlt(target, 0, 0, client.right, client.bottom, memory.Get(), 0, 0, SRCCOPY);
+    const SavedDcState saved(target);
+    IntersectClipRect(target, format.left, format.top, format.right, format.bottom);
+    SelectObject(target, font);
+    for (const ShownLine& line : lines) {
+        ComposeLine(target, memory.Get(), format, height, line, std::min(state.anchor, state.caret),
+                    std::max(state.anchor, state.caret));
     }
 }
 
@@ -235,22 +432,18 @@ private:
     HDC m_dc;
 };
 
-// The edit control paints into the device context it is given in wParam (ours from BeginPaint,
-// or the caller's), and the sequences are drawn over its text before EndPaint shows the caret
-// again.
+// The view paints into the device context it is given in wParam (ours from BeginPaint, or the
+// caller's) before EndPaint shows the caret again.
 LRESULT Paint(HWND view, ViewState& state, WPARAM givenDc) {
     if (givenDc != 0) {
-        const LRESULT result = CallEdit(view, WM_PAINT, givenDc, 0);
-        DrawSequencesByGlyph(view, state, reinterpret_cast<HDC>(givenDc));
-        return result;
-    }
-    const PaintScope paint(view);
-    if (paint.Get() == nullptr) {
+        PaintShown(view, state, reinterpret_cast<HDC>(givenDc));
         return 0;
     }
-    const LRESULT result = CallEdit(view, WM_PAINT, reinterpret_cast<WPARAM>(paint.Get()), 0);
-    DrawSequencesByGlyph(view, state, paint.Get());
-    return result;
+    const PaintScope paint(view);
+    if (paint.Get() != nullptr) {
+        PaintShown(view, state, paint.Get());
+    }
+    return 0;
 }
 
 LRESULT ViewProcedure(HWND view, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -276,6 +469,17 @@ LRESULT ViewProcedure(HWND view, UINT message, WPARAM wParam, LPARAM lParam) {
     }
     if (message == WM_PAINT) {
         return Paint(view, *state, wParam);
+    }
+    // Positions as the view shows them.
+    if (message == EM_POSFROMCHAR) {
+        return ShownPosition(view, *state, static_cast<size_t>(wParam));
+    }
+    if (message == EM_CHARFROMPOS) {
+        return CallEdit(view, message, wParam, EditPoint(view, *state, lParam));
+    }
+    if (message == WM_LBUTTONDOWN || message == WM_LBUTTONDBLCLK || message == WM_LBUTTONUP ||
+        message == WM_MOUSEMOVE) {
+        lParam = EditPoint(view, *state, lParam);
     }
     if (message == WM_SETFONT) {
         state->glyphs.reset();

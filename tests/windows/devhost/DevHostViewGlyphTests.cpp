@@ -1,6 +1,7 @@
 // The text view draws a base followed by an IVS selector by the glyph its font gives the
 // sequence, so that its window and its screenshots show the document's true glyphs even where
 // the system's text drawing ignores selectors (Wine's shows the base and a box).
+#include "devhost/ShownLayout.h"
 #include "devhost/TextModel.h"
 #include "tests/windows/devhost/TestSupport.h"
 
@@ -56,6 +57,64 @@ TEST(VariationSequencesIn, FindsEachBaseWithItsSelector) {
         SCOPED_TRACE(Narrow(row.name));
         EXPECT_EQ(VariationSequencesIn(row.text, row.begin, row.end), row.spans);
     }
+}
+
+// --- Where the view shows a line's characters ------------------------------------------------
+
+// The edit control's boundaries of "a葛<selector>b": a at 0..10, the base 10..26, the selector's
+// pair 26..42 (its blank advance), b 42..50.
+const std::vector<int> kEditX = {0, 10, 26, 34, 42, 50};
+const SequenceSpan kSequence{1, 3, 0x845B, 0xE0104};
+
+TEST(ShownBoundaries, MoveWhatFollowsACollapsedSelectorBackByItsAdvance) {
+    struct Row {
+        const char* name;
+        std::vector<int> editX;
+        std::vector<SequenceSpan> collapsed;
+        std::vector<int> shown;
+    };
+    const Row rows[] = {
+        {"nothing collapsed", kEditX, {}, kEditX},
+        {"one sequence: the selector takes no room", kEditX, {kSequence}, {0, 10, 26, 26, 26, 34}},
+        {"two sequences: their advances add up",
+         {0, 16, 32, 40, 56, 72, 80, 88},
+         {{0, 3, 0x845B, 0xE0100}, {3, 3, 0x845B, 0xE0101}},
+         {0, 16, 16, 16, 32, 32, 32, 40}},
+        {"a sequence at the end of the line",
+         {0, 16, 32, 40},
+         {{0, 3, 0x845B, 0xE0100}},
+         {0, 16, 16, 16}},
+        {"a span past the line's boundaries is left alone",
+         {0, 16},
+         {{0, 3, 0x845B, 0xE0100}},
+         {0, 16}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(ShownBoundaries(row.editX, row.collapsed), row.shown);
+    }
+}
+
+TEST(NearestShownBoundary, FindsThePlaceAClickMeansAndNeverSplitsASequence) {
+    const std::wstring line = L"a\u845B\U000E0104b";
+    const std::vector<int> shown = ShownBoundaries(kEditX, {kSequence});
+    struct Row {
+        int x;
+        size_t boundary;
+    };
+    const Row rows[] = {
+        {-5, 0}, {4, 0},   {6, 1},  {17, 1}, // the left half of the glyph: before the sequence
+        {19, 4}, {26, 4},  {29, 4},          // its right half: after the selector, not between
+        {31, 5}, {400, 5},                   // the right half of b and past the end
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.x);
+        EXPECT_EQ(NearestShownBoundary(line, shown, {kSequence}, row.x), row.boundary);
+    }
+    // Without the sequence collapsed, the boundaries inside it are places of their own, but
+    // never the middle of the selector's surrogate pair.
+    EXPECT_EQ(NearestShownBoundary(line, kEditX, {}, 27), 2u);
+    EXPECT_EQ(NearestShownBoundary(line, kEditX, {}, 35), 4u);
 }
 
 // --- What the view shows ---------------------------------------------------------------------
@@ -214,6 +273,98 @@ TEST_F(ViewGlyphs, SelectedSequenceShowsItsGlyphInTheSelectionsColours) {
                            GetSysColor(COLOR_HIGHLIGHT)));
     EXPECT_TRUE(ShowsGlyph(*picture, 4, 3, 60572, GetSysColor(COLOR_WINDOWTEXT),
                            GetSysColor(COLOR_WINDOW)));
+}
+
+// The character after a sequence follows the sequence's glyph at once: the selector has no blank
+// advance of its own (Wine's text drawing gives it one). The line as shown equals the glyph drawn
+// alone followed by the next characters drawn where the glyph's advance ends.
+TEST_F(ViewGlyphs, CharacterAfterASequenceFollowsItsGlyphWithoutAGap) {
+    Start(IsolatedOptions(), false);
+    const std::wstring after = L"\u3068x";
+    host->SetText(main, L"\u845B\U000E0104" + after + L" ");
+    host->SetCaret(main, 0, 6); // the caret off the line's start
+    const auto picture = Capture();
+    const POINT start = PositionOf(0);
+    const auto font = reinterpret_cast<HFONT>(SendMessageW(view, WM_GETFONT, 0, 0));
+    Picture expected(200, 100);
+    const HGDIOBJ old = SelectObject(expected.Dc(), font);
+    TEXTMETRICW metrics{};
+    GetTextMetricsW(expected.Dc(), &metrics);
+    WORD glyph = 23482;
+    SIZE glyphAdvance{};
+    GetTextExtentPointI(expected.Dc(), &glyph, 1, &glyphAdvance);
+    SIZE afterExtent{};
+    GetTextExtentPoint32W(expected.Dc(), after.c_str(), static_cast<int>(after.size()),
+                          &afterExtent);
+    SetTextColor(expected.Dc(), GetSysColor(COLOR_WINDOWTEXT));
+    SetBkColor(expected.Dc(), GetSysColor(COLOR_WINDOW));
+    const RECT cell{0, 0, 200, 100};
+    ExtTextOutW(expected.Dc(), 0, 0, ETO_GLYPH_INDEX | ETO_OPAQUE, &cell,
+                reinterpret_cast<LPCWSTR>(&glyph), 1, nullptr);
+    ExtTextOutW(expected.Dc(), glyphAdvance.cx, 0, 0, nullptr, after.c_str(),
+                static_cast<UINT>(after.size()), nullptr);
+    SelectObject(expected.Dc(), old);
+
+    const int width = glyphAdvance.cx + afterExtent.cx;
+    ASSERT_LE(start.x + width, picture->Width());
+    int differing = 0;
+    int firstX = -1;
+    for (int y = 0; y < metrics.tmHeight; ++y) {
+        for (int x = 0; x < width; ++x) {
+            if (expected.At(x, y) != picture->At(start.x + x, start.y + y)) {
+                ++differing;
+                firstX = firstX < 0 ? x : std::min(firstX, x);
+            }
+        }
+    }
+    EXPECT_EQ(differing, 0) << "the line differs from glyph + text from x " << firstX
+                            << " on; the glyph's advance is " << glyphAdvance.cx;
+    // The view's positions say the same: と starts where the glyph's advance ends, and the place
+    // between the base and its selector is the glyph's right edge too.
+    EXPECT_EQ(PositionOf(3).x - start.x, glyphAdvance.cx);
+    EXPECT_EQ(PositionOf(1).x - start.x, glyphAdvance.cx);
+    EXPECT_EQ(PositionOf(5).x - PositionOf(3).x, afterExtent.cx) << "と and x keep their advances";
+}
+
+// Clicks and the caret go by what is shown: a click on a character's right half puts the caret
+// after it, a click on the glyph's right half after the whole sequence, and the caret stands at
+// the place the view shows.
+TEST_F(ViewGlyphs, ClicksAndTheCaretFollowWhatIsShown) {
+    Start(IsolatedOptions(), false);
+    host->SetText(main, L"\u845B\U000E0104\u3068\u3068 ");
+    const POINT start = PositionOf(0);
+    const int advance = PositionOf(3).x - start.x;
+    ASSERT_GT(advance, 4);
+    struct Row {
+        const char* where;
+        int x; // from the line's start
+        int64_t column;
+    };
+    const Row rows[] = {
+        {"the glyph's left half", advance / 4, 0},
+        {"the glyph's right half", advance * 3 / 4, 3},
+        {"the first と's left half", advance + advance / 4, 3},
+        {"the first と's right half", advance + advance * 3 / 4, 4},
+        {"the second と's right half", 2 * advance + advance * 3 / 4, 5},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.where);
+        const LPARAM at = MAKELPARAM(start.x + row.x, start.y + 2);
+        host->RunOnWindowThread(main, [&] {
+            SetFocus(view);
+            SendMessageW(view, WM_LBUTTONDOWN, MK_LBUTTON, at);
+            SendMessageW(view, WM_LBUTTONUP, 0, at);
+        });
+        int64_t line = -1;
+        int64_t column = -1;
+        host->Caret(main, &line, &column);
+        EXPECT_EQ(column, row.column);
+        POINT caret{-1, -1};
+        host->RunOnWindowThread(main, [&] { GetCaretPos(&caret); });
+        EXPECT_EQ(caret.x, PositionOf(static_cast<size_t>(row.column)).x);
+        const LRESULT hit = SendMessageW(view, EM_CHARFROMPOS, 0, at);
+        EXPECT_EQ(LOWORD(hit), row.column);
+    }
 }
 
 } // namespace
