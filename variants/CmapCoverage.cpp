@@ -83,6 +83,7 @@ struct CoverageExtent {
     bool selectorsAscending = true;        // the walk gives the pairs in selector order
     std::uint32_t lowest = kLastCodePoint; // the lowest and highest code point of the pairs
     std::uint32_t highest = 0;
+    bool mappingsLeftUnread = false; // taken to be past U+10FFFF, as the first one read was
 };
 
 // Counts the kept code points of one record's ranges into the buckets and the extent; returns how
@@ -134,33 +135,97 @@ std::size_t CountMappings(RecordArray<UvsMapping> mappings, BucketCounts& bucket
     return pairs;
 }
 
+// The first index from `from` on whose code point is at least limit, or the count, in mappings
+// ascending from `from`, as the format requires them; mappings[from] is below limit. A galloping
+// search, so that a long run below limit is not read through. (Sizes, so that step cannot wrap.)
+[[nodiscard]] std::uint32_t FirstAtLeast(RecordArray<UvsMapping> mappings, std::uint32_t from,
+                                         std::uint32_t limit) noexcept {
+    const std::size_t count = mappings.Count();
+    std::size_t below = from; // its code point is below limit
+    std::size_t step = 1;
+    while (step < count - below &&
+           mappings[static_cast<std::uint32_t>(below + step)].UnicodeValue() < limit) {
+        below += step;
+        step *= 2;
+    }
+    // The answer lies in (below, above]: above is at least limit, or the count.
+    std::size_t above = step < count - below ? below + step : count;
+    while (above - below > 1) {
+        const std::size_t middle = below + (above - below) / 2;
+        if (mappings[static_cast<std::uint32_t>(middle)].UnicodeValue() < limit) {
+            below = middle;
+        } else {
+            above = middle;
+        }
+    }
+    return static_cast<std::uint32_t>(above);
+}
+
+// The same as CountMappings for mappings in ascending order, one bucket at a time: the end of
+// each bucket's run is searched for, not reached by reading every mapping. On mappings out of
+// order the counts come out wrong, and the second pass, which reads every mapping, finds that.
+std::size_t CountMappingsByBucket(RecordArray<UvsMapping> mappings, BucketCounts& buckets,
+                                  CoverageExtent& extent) noexcept {
+    std::size_t pairs = 0;
+    BucketCounter counter(buckets);
+    std::uint32_t index = 0;
+    while (index < mappings.Count()) {
+        const std::uint32_t codePoint = mappings[index].UnicodeValue();
+        if (codePoint > kLastCodePoint) {
+            extent.mappingsLeftUnread = true; // so are all after it, in order
+            break;
+        }
+        const std::uint32_t bucket = BucketOf(codePoint);
+        const std::uint32_t end = FirstAtLeast(mappings, index, (bucket + 1) << kBlockBits);
+        counter.Add(bucket, end - index);
+        pairs += end - index;
+        // The run's last code point is its highest only when they are in order, and the
+        // bucket's first must lie between the lowest and the highest whatever the order.
+        extent.lowest = std::min(extent.lowest, codePoint);
+        extent.highest = std::max({extent.highest, codePoint, mappings[end - 1].UnicodeValue()});
+        index = end;
+    }
+    return pairs;
+}
+
+// How the first pass counts the mappings of a record.
+enum class MappingCount {
+    kByBucket, // searching for the end of each bucket's run, trusting their order
+    kEach,     // reading every one
+};
+
 // First pass: how many selector records fit the budget of listed pairs, how many pairs they give,
-// and how many of those fall in each bucket. Each range or mapping visited uses up at least one
-// listed pair, so the work is bounded by the budget whatever the table repeats.
+// and how many of those fall in each bucket, the mappings counted as `counting` says. Each range or
+// mapping visited uses up at least one listed pair, so the work is bounded by the budget whatever
+// the table repeats.
 [[nodiscard]] CoverageExtent MeasureCoverage(Bytes table,
                                              std::span<const Format14Subtable> subtables,
+                                             MappingCount counting,
                                              BucketCounts& buckets) noexcept {
     CoverageExtent extent;
     std::size_t budget = kMaxListedCoveragePairs;
     std::uint32_t previousSelector = 0;
-    extent.end = VisitIvsRecords(
-        table, subtables, WholeWalk(subtables),
-        [&](std::uint32_t selector, RecordArray<UnicodeRange> ranges,
-            RecordArray<UvsMapping> mappings) {
-            std::size_t listed = mappings.Count();
-            for (std::uint32_t i = 0; i < ranges.Count() && listed <= budget; ++i) {
-                listed += ranges[i].AdditionalCount() + 1u;
-            }
-            if (listed > budget) {
-                return false;
-            }
-            budget -= listed;
-            extent.pairs +=
-                CountRanges(ranges, buckets, extent) + CountMappings(mappings, buckets, extent);
-            extent.selectorsAscending = extent.selectorsAscending && previousSelector <= selector;
-            previousSelector = selector;
-            return true;
-        });
+    extent.end =
+        VisitIvsRecords(table, subtables, WholeWalk(subtables),
+                        [&](std::uint32_t selector, RecordArray<UnicodeRange> ranges,
+                            RecordArray<UvsMapping> mappings) {
+                            std::size_t listed = mappings.Count();
+                            for (std::uint32_t i = 0; i < ranges.Count() && listed <= budget; ++i) {
+                                listed += ranges[i].AdditionalCount() + 1u;
+                            }
+                            if (listed > budget) {
+                                return false;
+                            }
+                            budget -= listed;
+                            extent.pairs += CountRanges(ranges, buckets, extent) +
+                                            (counting == MappingCount::kByBucket
+                                                 ? CountMappingsByBucket(mappings, buckets, extent)
+                                                 : CountMappings(mappings, buckets, extent));
+                            extent.selectorsAscending =
+                                extent.selectorsAscending && previousSelector <= selector;
+                            previousSelector = selector;
+                            return true;
+                        });
     return extent;
 }
 
@@ -199,12 +264,13 @@ std::size_t CountMappings(RecordArray<UvsMapping> mappings, BucketCounts& bucket
 // the counts of the first; the list then holds pairs of no use. Throws std::bad_alloc before
 // writing anything.
 [[nodiscard]] bool BuildCoverage(Bytes table, std::span<const Format14Subtable> subtables,
-                                 CoverageList& coverage) {
+                                 MappingCount counting, CoverageList& coverage) {
     BucketCounts buckets{};
-    const CoverageExtent extent = MeasureCoverage(table, subtables, buckets);
+    const CoverageExtent extent = MeasureCoverage(table, subtables, counting, buckets);
     if (extent.pairs == 0) {
+        // No second pass to check the first against: mappings left unread must be read.
         (void)coverage.ResizeExactly(0); // frees the block
-        return true;
+        return !extent.mappingsLeftUnread;
     }
     // Only the buckets from the lowest code point's to the highest's hold pairs. Their counts
     // become starts, and ends are kept beside them; after the walk each start has reached its end.
@@ -258,9 +324,14 @@ std::size_t CountMappings(RecordArray<UvsMapping> mappings, BucketCounts& bucket
 void ReadIvsCoverage(Bytes cmapTable, CoverageList& coverage) {
     coverage.Clear();
     const std::vector<Format14Subtable> subtables = cmap::DistinctFormat14Subtables(cmapTable);
-    // Bytes that read differently the second time (a pair dropped, or a place left unwritten)
-    // give no list rather than a wrong one.
-    if (!BuildCoverage(cmapTable, subtables, coverage)) {
+    if (BuildCoverage(cmapTable, subtables, MappingCount::kByBucket, coverage)) {
+        return;
+    }
+    // Mappings out of order, or bytes that read differently the second time: counted again, each
+    // mapping read. When the passes still disagree (a pair dropped, or a place left unwritten),
+    // the list is empty rather than wrong.
+    coverage.Clear();
+    if (!BuildCoverage(cmapTable, subtables, MappingCount::kEach, coverage)) {
         (void)coverage.ResizeExactly(0);
     }
 }
