@@ -44,6 +44,8 @@ public:
         static_cast<void>(info);
         static_cast<void>(proceed);
     }
+    // The host has docked the dialog, which is not shown yet.
+    virtual void OnDocked(CustomBarOpenInfo* info) { static_cast<void>(info); }
     virtual void OnAfterOpen(CustomBarOpenInfo* info) { static_cast<void>(info); }
     virtual void OnBarNotify(CustomBarNotice* notice) { static_cast<void>(notice); }
     // The host has closed this bar; the dialog still exists.
@@ -129,6 +131,7 @@ public:
                 if (id != 0) {
                     m_barId = id;
                     m_container = info.container;
+                    OnDocked(&info);
                     ShowWindow(m_hWnd, SW_SHOW);
                     OnAfterOpen(&info);
                 }

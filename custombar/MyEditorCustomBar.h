@@ -145,7 +145,17 @@ public:
             return;
         }
         PrepareFontCoverage();
+        // The list's painting stays paused until the host has docked the bar: the list lays
+        // itself out, with its scroll bars, once at its docked size instead of first at the
+        // template's and again when the host resizes it.
+        m_openingPause.emplace(m_hwndList);
         RefreshVariantList(true);
+    }
+
+    // Before the dialog is shown, so that the list lays itself out while it is still hidden.
+    void OnDocked(CustomBarOpenInfo* info) override {
+        static_cast<void>(info);
+        ResumeListPainting();
     }
 
     void OnAfterOpen(CustomBarOpenInfo* info) override {
@@ -324,6 +334,8 @@ public:
 
 private:
     variants::ListSource m_listSource; // what the list's items were built from
+    // The list's painting, paused from the first list's rebuild until the host has docked the bar.
+    std::optional<platform::ScopedWindowRedraw> m_openingPause;
     // Registered, so that no dialog's own message can mean them.
     static UINT ApplyStoredSettingsMessage() {
         return RegisterWindowMessageW(L"Glyphwell.ApplyStoredSettings");
@@ -332,10 +344,26 @@ private:
 
     variants::BarFields Fields() {
         return variants::BarFields{
-            this->m_frame->m_hwndMain, this->m_hWnd, m_hwndList, &m_busy, &m_base, &m_listSource};
+            this->m_frame->m_hwndMain, this->m_hWnd, m_hwndList, &m_busy, &m_base, &m_listSource,
+            m_openingPause.has_value()};
+    }
+
+    // Ends the pause of the list's painting that the opening holds, and reveals the checked item
+    // at the list's docked size.
+    void ResumeListPainting() {
+        if (!m_openingPause) {
+            return;
+        }
+        m_openingPause.reset();
+        const auto mark = static_cast<int>(SendMessageW(m_hwndList, LVM_GETSELECTIONMARK, 0, 0));
+        if (mark >= 0) {
+            SendMessageW(m_hwndList, LVM_ENSUREVISIBLE, static_cast<WPARAM>(mark), TRUE);
+        }
     }
 
     LRESULT OnInitDialog() {
+        // A new dialog: a pause that a refused opening left belonged to the old one.
+        m_openingPause.reset();
         m_hwndList = GetDlgItem(this->m_hWnd, IDC_VARIANT_LIST);
         PrepareVariantList(m_hwndList);
         // A new bar shows the stored arrangement, not the template's.

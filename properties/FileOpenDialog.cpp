@@ -20,8 +20,8 @@ bool CFileOpenDialog::SetStartFolder(const wchar_t* folder) {
     return SUCCEEDED(m_dialog->SetFolder(m_startFolder.Get()));
 }
 
-bool CFileOpenDialog::Show(HWND owner) {
-    return m_dialog && SUCCEEDED(m_dialog->Show(owner));
+HRESULT CFileOpenDialog::Show(HWND owner) {
+    return m_dialog ? m_dialog->Show(owner) : E_POINTER;
 }
 
 bool CFileOpenDialog::ResultPath(std::wstring& path) {

@@ -25,8 +25,9 @@ public:
     // Opens the dialog in folder, whatever folder the shell remembers; false when the folder
     // cannot be turned into a shell item (the dialog then picks its own).
     bool SetStartFolder(const wchar_t* folder);
-    // Modal over owner; true when the user chose an item.
-    [[nodiscard]] bool Show(HWND owner);
+    // Modal over owner: S_OK when the user chose an item, HRESULT_FROM_WIN32(ERROR_CANCELLED)
+    // when the user cancelled, another failure when the dialog could not be shown.
+    [[nodiscard]] HRESULT Show(HWND owner);
     // The chosen item's file-system path; false when there is none.
     [[nodiscard]] bool ResultPath(std::wstring& path);
 

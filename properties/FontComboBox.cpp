@@ -44,22 +44,22 @@ void MeasureInstalled(HDC dc, FontComboBoxItemData& item) {
     Measure(dc, item);
 }
 
-// What is known of font: the last opening's answer while its file is unchanged, else what
-// DirectWrite tells now. A font whose file DirectWrite cannot tell (it matches none) keeps the
-// last answer only while the fonts enumerated are the same as then.
+// What is known of font: the last opening's answer while its file is unchanged (the same write
+// time, size and id), else what DirectWrite tells now. A font whose file DirectWrite cannot tell
+// (it matches none) keeps the last answer only while the fonts enumerated are the same as then.
 LearnedFont LearnFont(const DirectWriteSession& session, const LOGFONTW& font,
-                      const LearnedFont* earlier, bool sameFonts, FolderWriteTimes& writeTimes) {
+                      const LearnedFont* earlier, bool sameFonts, FolderFileStamps& stamps) {
     if (earlier != nullptr) {
-        std::uint64_t writeTime = 0;
-        if (earlier->file.path.empty() ? sameFonts
-                                       : writeTimes.Find(earlier->file.path, writeTime) &&
-                                             writeTime == earlier->file.writeTime) {
+        FileStamp stamp;
+        if (earlier->file.path.empty()
+                ? sameFonts
+                : stamps.Find(earlier->file.path, stamp) && stamp == earlier->file.stamp) {
             return *earlier;
         }
     }
     LearnedFont learned;
     if (IdentifyFontFile(session, font, learned.file) &&
-        writeTimes.Find(learned.file.path, learned.file.writeTime)) {
+        stamps.Find(learned.file.path, learned.file.stamp)) {
         if (earlier != nullptr && earlier->file == learned.file) {
             return *earlier;
         }
@@ -110,13 +110,12 @@ void AddInstalledFonts(HWND comboBox, HDC dc, LONG height, FontItemList& items) 
     }
     const bool sameFonts = SameFonts(enumerated, earlier);
     LearnedFontMap learnedNow;
-    FolderWriteTimes writeTimes;
+    FolderFileStamps stamps;
     for (const LOGFONTW& font : enumerated) {
         LearnedFontKey key = KeyOf(font);
         const auto known = earlier.find(key);
-        LearnedFont learned =
-            LearnFont(session, font, known != earlier.end() ? &known->second : nullptr, sameFonts,
-                      writeTimes);
+        LearnedFont learned = LearnFont(
+            session, font, known != earlier.end() ? &known->second : nullptr, sameFonts, stamps);
         if (learned.listsSelector) {
             auto item = std::make_shared<FontComboBoxItemData>();
             item->entryKind = EntryKindInstalled;

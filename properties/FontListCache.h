@@ -1,10 +1,11 @@
 // What an opening of the properties dialog learned of each installed Japanese font, for the
 // next opening to reuse while the system's fonts are unchanged: whether the font's 'cmap' lists
 // an IVS selector and how its entry measures, under the font's face name and charset, with the
-// font's file and that file's write time. An answer serves the next opening only while the file
-// has that write time; otherwise DirectWrite is asked which file the face is in now, and the
-// font is read again unless it is the same file, unchanged. Every opening replaces the whole
-// cache with what it saw, so that fonts that are gone leave it.
+// font's file and the stamp of that file (its write time, size and id, portable/FileStamps.h). An
+// answer serves the next opening only while the file has that stamp, so that a file replaced in
+// place under an old write time is read again; otherwise DirectWrite is asked which file the face
+// is in now, and the font is read again unless it is the same file, unchanged. Every opening
+// replaces the whole cache with what it saw, so that fonts that are gone leave it.
 #pragma once
 
 #include "portable/ReaderWriterLock.h"
@@ -40,25 +41,6 @@ struct LearnedFont {
 };
 
 using LearnedFontMap = std::map<LearnedFontKey, LearnedFont>;
-
-// The write times of files, each folder listed once: asking the file system file by file costs
-// a list of hundreds of fonts far more (under Wine, a tenth of a millisecond a file). A name is
-// looked up as it is written first, and then without regard to case, as the file system
-// compares names.
-class FolderWriteTimes {
-public:
-    // False when the folder cannot be listed or holds no such file.
-    [[nodiscard]] bool Find(const std::wstring& path, std::uint64_t& writeTime);
-
-private:
-    struct Folder {
-        std::map<std::wstring, std::uint64_t> exact;
-        std::map<std::wstring, std::uint64_t> folded; // upper-cased names, made when first needed
-    };
-    Folder& Listed(const std::wstring& folderPath);
-
-    std::map<std::wstring, Folder> m_folders; // by the folder's path as asked
-};
 
 // Held only to copy or replace the map, never while a font is read.
 extern ReaderWriterLock FontListCacheLock;

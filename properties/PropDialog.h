@@ -117,7 +117,12 @@ public:
 
     void OnDestroy() { m_fontItems.clear(); }
 
-    void OnBrowse() { BrowseForSequencesFile(m_hWnd, IDC_SEQUENCES_PATH, GetPluginModule()); }
+    void OnBrowse() {
+        std::wstring caption;
+        static_cast<void>(LoadResourceString(GetPluginModule(), IDS_DISPLAY_NAME, caption));
+        ShellSequencesFileSource source;
+        BrowseForSequencesFile(m_hWnd, IDC_SEQUENCES_PATH, GetPluginModule(), source, caption);
+    }
 
     void BuildFontList(HWND comboBox) {
         font_combo::FixedEntryTexts texts;

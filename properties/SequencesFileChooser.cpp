@@ -4,7 +4,9 @@
 
 #include <shlwapi.h>
 
+#include <cwchar>
 #include <string>
+#include <vector>
 
 namespace glyphwell {
 
@@ -20,44 +22,91 @@ constexpr COMDLG_FILTERSPEC ChooserFilters[] = {
     {L"すべてのファイル (*.*)", L"*.*"},
 };
 
-} // namespace
-
-void ResolveStartFolder(wchar_t (&buffer)[ChooserPathCapacity], HINSTANCE module) {
-    buffer[ChooserPathCapacity - 1] = L'\0';
-    if (PathIsDirectoryW(buffer) != FALSE) {
-        PathAddBackslashW(buffer);
-        return;
-    }
-    if (PathFileExistsW(buffer) == FALSE) {
-        if (GetModuleFileNameW(module, buffer, ChooserPathCapacity) == 0) {
-            buffer[0] = L'\0';
-        }
-        buffer[ChooserPathCapacity - 1] = L'\0';
-    }
-    PathRemoveFileSpecW(buffer);
+std::wstring ModulePath(HINSTANCE module) {
+    std::vector<wchar_t> buffer(ChooserPathCapacity, L'\0');
+    const DWORD length =
+        GetModuleFileNameW(module, buffer.data(), static_cast<DWORD>(buffer.size()));
+    return length == 0 || length >= buffer.size() ? std::wstring()
+                                                  : std::wstring(buffer.data(), length);
 }
 
-void BrowseForSequencesFile(HWND dialog, int pathEditId, HINSTANCE module) {
-    wchar_t buffer[ChooserPathCapacity] = {};
-    GetDlgItemTextW(dialog, pathEditId, buffer, static_cast<int>(ChooserPathCapacity));
-    ResolveStartFolder(buffer, module);
+// The path without its last element, as PathRemoveFileSpecW cuts it.
+std::wstring WithoutLastElement(const std::wstring& path) {
+    std::vector<wchar_t> buffer(path.begin(), path.end());
+    buffer.push_back(L'\0');
+    PathRemoveFileSpecW(buffer.data());
+    return buffer.data();
+}
 
+void Tell(HWND dialog, const std::wstring& caption, const std::wstring& text) {
+    MessageBoxW(dialog, text.c_str(), caption.c_str(), MB_ICONWARNING);
+}
+
+std::wstring WithCode(const wchar_t* text, HRESULT result) {
+    wchar_t code[16] = {};
+    swprintf(code, 16, L"0x%08lX", static_cast<unsigned long>(result));
+    return std::wstring(text) + L" (" + code + L")";
+}
+
+} // namespace
+
+// The shell's path functions work on MAX_PATH buffers (PathAddBackslashW gives up on a longer
+// path); the attributes of the path are asked for directly, so that a long path is looked at
+// whole.
+std::wstring ResolveStartFolder(const std::wstring& text, HINSTANCE module) {
+    const DWORD attributes =
+        text.empty() ? INVALID_FILE_ATTRIBUTES : GetFileAttributesW(text.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+        return text.back() == L'\\' ? text : text + L'\\';
+    }
+    return WithoutLastElement(attributes == INVALID_FILE_ATTRIBUTES ? ModulePath(module) : text);
+}
+
+HRESULT ShellSequencesFileSource::Choose(HWND owner, const std::wstring& startFolder,
+                                         std::wstring& chosen) {
     CFileOpenDialog chooser;
     if (!chooser.Create()) {
-        return;
+        return E_NOINTERFACE;
     }
     chooser->SetOptions(ChooserOptions);
     chooser->SetFileTypes(static_cast<UINT>(std::size(ChooserFilters)), ChooserFilters);
-    chooser.SetStartFolder(buffer);
+    chooser.SetStartFolder(startFolder.c_str());
     chooser->SetTitle(L"IVD_Sequences.txtの選択");
     chooser->SetOkButtonLabel(L"OK");
-    if (!chooser.Show(dialog)) {
-        return; // cancelled: the edit keeps its text
+    const HRESULT shown = chooser.Show(owner);
+    if (FAILED(shown)) {
+        return shown;
     }
+    return chooser.ResultPath(chosen) ? S_OK : E_FAIL;
+}
+
+void BrowseForSequencesFile(HWND dialog, int pathEditId, HINSTANCE module,
+                            SequencesFileSource& source, const std::wstring& caption) {
+    std::vector<wchar_t> buffer(ChooserPathCapacity, L'\0');
+    const UINT length =
+        GetDlgItemTextW(dialog, pathEditId, buffer.data(), static_cast<int>(buffer.size()));
+    const std::wstring start = ResolveStartFolder(std::wstring(buffer.data(), length), module);
+
     std::wstring chosen;
-    if (chooser.ResultPath(chosen) && chosen.size() + 1 <= ChooserPathCapacity) {
-        SetDlgItemTextW(dialog, pathEditId, chosen.c_str());
+    const HRESULT result = source.Choose(dialog, start, chosen);
+    if (result == HRESULT_FROM_WIN32(ERROR_CANCELLED)) {
+        return; // the edit keeps its text
     }
+    if (FAILED(result)) {
+        Tell(
+            dialog, caption,
+            WithCode(
+                L"ファイルを選択するダイアログを使用できませんでした。パスを直接入力してください。",
+                result));
+        return;
+    }
+    if (chosen.size() + 1 > ChooserPathCapacity) {
+        Tell(dialog, caption,
+             L"選んだファイルのパスが長すぎます (" + std::to_wstring(ChooserPathCapacity - 1) +
+                 L" 文字まで)。");
+        return;
+    }
+    SetDlgItemTextW(dialog, pathEditId, chosen.c_str());
 }
 
 } // namespace glyphwell

@@ -192,7 +192,7 @@ bool LocalFileOf(IDWriteFontFile* file, std::uint32_t faceIndex, FontFileIdentit
     }
     path.resize(length);
     identity.path = std::move(path);
-    identity.writeTime = 0;
+    identity.stamp = {};
     identity.faceIndex = faceIndex;
     return true;
 }

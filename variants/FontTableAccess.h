@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/ScopeGuards.h"
+#include "portable/FileStamps.h"
 #include "variants/CoverageList.h"
 #include "variants/FaceNames.h"
 #include "variants/FontCoverageCache.h"
@@ -98,18 +99,19 @@ template <class Reader>
 // The same, with the face's glyph ids read from the same table into the entry.
 [[nodiscard]] bool BuildFontCoverageEntry(const FontKey& key, FontCoverageEntry& entry);
 
-// Which file a font is in: its path, the file's last write time and the face's index in it.
+// Which file a font is in: its path, the stamp of the file's version (its write time, size and id)
+// and the face's index in it.
 struct FontFileIdentity {
     std::wstring path;
-    std::uint64_t writeTime = 0;
+    FileStamp stamp;
     std::uint32_t faceIndex = 0;
 
     friend auto operator<=>(const FontFileIdentity&, const FontFileIdentity&) = default;
     friend bool operator==(const FontFileIdentity&, const FontFileIdentity&) = default;
 };
 
-// The file of the face that DirectWrite matches to font (its path and face index; the write time
-// is left 0 for the caller to read), asked without opening the face where DirectWrite can; false
+// The file of the face that DirectWrite matches to font (its path and face index; the stamp is
+// left empty for the caller to read), asked without opening the face where DirectWrite can; false
 // when it matches none or the file is not a local one.
 [[nodiscard]] bool IdentifyFontFile(const DirectWriteSession& session, const LOGFONTW& font,
                                     FontFileIdentity& identity);

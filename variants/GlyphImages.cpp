@@ -6,6 +6,7 @@
 #include "variants/SelectedFontGlyphs.h"
 
 #include <algorithm>
+#include <limits>
 #include <optional>
 #include <vector>
 
@@ -128,10 +129,32 @@ bool AddImagesAsText(HIMAGELIST images, HDC compatibleWith, int width, int heigh
     return true;
 }
 
+// A 24-bit bitmap of count images of width × height side by side, rows from the top. Null when
+// it cannot be made or its width would not fit an int.
+platform::ScopedBitmap CreateImageStrip(HDC compatibleWith, int width, int height,
+                                        std::size_t count) {
+    if (width <= 0 || height <= 0 || count == 0 ||
+        count > static_cast<std::size_t>(std::numeric_limits<int>::max() / width)) {
+        return {};
+    }
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    info.bmiHeader.biWidth = width * static_cast<int>(count);
+    info.bmiHeader.biHeight = -height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 24;
+    info.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    return platform::ScopedBitmap(
+        CreateDIBSection(compatibleWith, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
+}
+
 // Every image by glyph id where the font gives one: the image font is made once and, unless
 // knownGlyphs gives them (one per selector), the glyph ids read from its 'cmap' table once for
-// the list, and every image is painted in one memory device context with the font selected.
-// Without that device context or font, every image is drawn as text.
+// the list. The images are painted side by side into one strip, in one memory device context with
+// the font selected once (each image under its own viewport origin, so that it is drawn exactly
+// as alone), and the image list cuts the strip into its images in one addition. Without that
+// device context or font, every image is drawn as text.
 bool AddImagesByGlyphId(HIMAGELIST images, HDC compatibleWith, int width, int height,
                         const LOGFONTW& font, std::uint32_t base, const std::u32string& covered,
                         const std::u32string& selectors,
@@ -142,39 +165,53 @@ bool AddImagesByGlyphId(HIMAGELIST images, HDC compatibleWith, int width, int he
         return AddImagesAsText(images, compatibleWith, width, height, font, base, covered,
                                selectors);
     }
-    // The image list copies each picture, so one bitmap serves them all.
-    const platform::ScopedBitmap bitmap(CreateCompatibleBitmap(compatibleWith, width, height));
-    if (bitmap.Get() == nullptr) {
+    if (selectors.empty()) {
+        return true;
+    }
+    const platform::ScopedBitmap strip(
+        CreateImageStrip(compatibleWith, width, height, selectors.size()));
+    if (strip.Get() == nullptr) {
         return false;
     }
-    const platform::ScopedSelectObject selectFont(memory.Get(), imageFont.Get());
-    std::optional<SelectedFontGlyphs> glyphs;
-    if (knownGlyphs == nullptr) {
-        glyphs.emplace(memory.Get());
-    }
-    for (std::size_t i = 0; i < selectors.size(); ++i) {
-        const std::uint32_t selector = selectors[i];
-        const ImageText image = TextOf(base, selector, covered);
-        WORD glyph = 0;
-        if (image.covered) {
-            if (knownGlyphs != nullptr) {
-                glyph = i < knownGlyphs->size() ? (*knownGlyphs)[i] : WORD{0};
-            } else {
-                (void)glyphs->GlyphOf(base, selector, glyph);
-            }
+    {
+        // Deselected before the addition: the image list selects the strip into a device context
+        // of its own to copy it.
+        const platform::ScopedSelectObject selectStrip(memory.Get(), strip.Get());
+        const platform::ScopedSelectObject selectFont(memory.Get(), imageFont.Get());
+        std::optional<SelectedFontGlyphs> glyphs;
+        if (knownGlyphs == nullptr) {
+            glyphs.emplace(memory.Get());
         }
-        {
-            // Selected only while painting: the image list selects the bitmap into a device
-            // context of its own to copy it.
-            const platform::ScopedSelectObject selectBitmap(memory.Get(), bitmap.Get());
+        for (std::size_t i = 0; i < selectors.size(); ++i) {
+            const std::uint32_t selector = selectors[i];
+            const ImageText image = TextOf(base, selector, covered);
+            WORD glyph = 0;
+            if (image.covered) {
+                if (knownGlyphs != nullptr) {
+                    glyph = i < knownGlyphs->size() ? (*knownGlyphs)[i] : WORD{0};
+                } else {
+                    (void)glyphs->GlyphOf(base, selector, glyph);
+                }
+            }
+            SetViewportOrgEx(memory.Get(), static_cast<int>(i) * width, 0, nullptr);
             PaintImage(memory.Get(), width, height, image.covered ? image.text.c_str() : nullptr,
                        glyph);
         }
-        if (!AddImage(images, bitmap)) {
-            return false;
-        }
+        SetViewportOrgEx(memory.Get(), 0, 0, nullptr);
     }
-    return true;
+    const int before = ImageList_GetImageCount(images);
+    return ImageList_Add(images, strip.Get(), nullptr) == before &&
+           ImageList_GetImageCount(images) == before + static_cast<int>(selectors.size());
+}
+
+// An empty image list for count images: 24 bits hold every grey that GDI draws, with no palette
+// to bend them and no alpha channel that the list could take for transparency; room for every
+// image from the start, so that adding them never grows it.
+platform::ScopedImageList CreateImageList(int width, int height, std::size_t count) {
+    const int initial = count < static_cast<std::size_t>(std::numeric_limits<int>::max())
+                            ? static_cast<int>(count)
+                            : 0;
+    return platform::ScopedImageList(ImageList_Create(width, height, ILC_COLOR24, initial, 0));
 }
 
 } // namespace
@@ -205,9 +242,7 @@ platform::ScopedImageList BuildGlyphImageList(HDC compatibleWith, int width, int
                                               const std::u32string& covered,
                                               const std::u32string& selectors,
                                               GlyphDrawing drawing) {
-    // 24 bits hold every grey that GDI draws, with no palette to bend them and no alpha channel
-    // that the list could take for transparency.
-    platform::ScopedImageList images(ImageList_Create(width, height, ILC_COLOR24, 0, 0));
+    platform::ScopedImageList images = CreateImageList(width, height, selectors.size());
     if (images.Get() == nullptr) {
         return images;
     }
@@ -227,7 +262,7 @@ platform::ScopedImageList BuildGlyphImageList(HDC compatibleWith, int width, int
                                               const std::u32string& covered,
                                               const std::u32string& selectors,
                                               const std::vector<std::uint16_t>& glyphs) {
-    platform::ScopedImageList images(ImageList_Create(width, height, ILC_COLOR8, 0, 0));
+    platform::ScopedImageList images = CreateImageList(width, height, selectors.size());
     if (images.Get() == nullptr) {
         return images;
     }

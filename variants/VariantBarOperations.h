@@ -36,6 +36,10 @@ struct BarFields {
     bool* busy = nullptr;        // m_busy
     uint32_t* base = nullptr;    // m_base
     ListSource* shown = nullptr; // what the list shows now (m_listSource)
+    // The bar holds the list's painting paused (while it opens): a rebuild neither pauses nor
+    // resumes it, so that the list lays itself out and sets its scroll bars once, at the size
+    // the host docks it at.
+    bool listPaintingHeld = false;
 };
 
 // Resolves the image font and, when the coverage cache has no entry for it yet, builds one.

@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <new>
+#include <optional>
 #include <vector>
 
 namespace glyphwell::variants {
@@ -26,12 +27,16 @@ namespace {
 constexpr UINT kStateUnchecked = INDEXTOSTATEIMAGEMASK(1);
 constexpr UINT kStateChecked = INDEXTOSTATEIMAGEMASK(2);
 
-// The list view gives up its image list, which is destroyed, and loses every item.
+// The list view gives up its image list, which is destroyed, and loses every item. A list without
+// items is not asked to delete them: the list view would lay itself out anew for nothing, as it
+// would for the first list of a new bar.
 void EmptyList(HWND list) noexcept {
     const auto previous =
         reinterpret_cast<HIMAGELIST>(SendMessageW(list, LVM_SETIMAGELIST, LVSIL_NORMAL, 0));
     platform::ScopedImageList::Adopt(previous).Reset();
-    SendMessageW(list, LVM_DELETEALLITEMS, 0, 0);
+    if (SendMessageW(list, LVM_GETITEMCOUNT, 0, 0) != 0) {
+        SendMessageW(list, LVM_DELETEALLITEMS, 0, 0);
+    }
 }
 
 void SetItemState(HWND list, int index, UINT state, UINT mask) noexcept {
@@ -40,6 +45,12 @@ void SetItemState(HWND list, int index, UINT state, UINT mask) noexcept {
     item.stateMask = mask;
     SendMessageW(list, LVM_SETITEMSTATE, static_cast<WPARAM>(index),
                  reinterpret_cast<LPARAM>(&item));
+}
+
+// Makes the item at index the list's selection mark and scrolls it into view.
+void RevealItem(HWND list, int index) noexcept {
+    SendMessageW(list, LVM_SETSELECTIONMARK, 0, index);
+    SendMessageW(list, LVM_ENSUREVISIBLE, static_cast<WPARAM>(index), TRUE);
 }
 
 // Checks, selects and reveals the items of existing, and unchecks the others. The list's
@@ -56,8 +67,7 @@ void SelectExistingItem(const BarFields& bar, std::uint32_t existing) {
             SetItemState(bar.hwndList, i, kStateChecked, LVIS_STATEIMAGEMASK);
             SetItemState(bar.hwndList, i, LVIS_SELECTED | LVIS_FOCUSED,
                          LVIS_SELECTED | LVIS_FOCUSED);
-            SendMessageW(bar.hwndList, LVM_SETSELECTIONMARK, 0, i);
-            SendMessageW(bar.hwndList, LVM_ENSUREVISIBLE, static_cast<WPARAM>(i), TRUE);
+            RevealItem(bar.hwndList, i);
         } else {
             // Selection and focus go too, so that items kept from an earlier refresh end as a
             // rebuilt list would.
@@ -97,9 +107,12 @@ void FitIconSpacingToLabels(HWND list, const std::vector<WideString>& labels) {
     }
 }
 
-// Draws the images and inserts one item per selector, covered ones first when the settings say.
+// Draws the images and inserts one item per selector, covered ones first when the settings say,
+// each with the state that the selection step gives it: the items of existing selected and
+// focused, then checked; every other one unchecked. Then the items of existing are revealed. The
+// list's notifications of the insertions find busy set.
 void RebuildList(const BarFields& bar, const PluginSettingsRecord& settings, const FontKey& key,
-                 const std::u32string& selectors, const BaseGlyphs& found) {
+                 const std::u32string& selectors, const BaseGlyphs& found, std::uint32_t existing) {
     const std::u32string& covered = found.covered;
     EmptyList(bar.hwndList);
     const std::uint32_t base = *bar.base;
@@ -126,18 +139,44 @@ void RebuildList(const BarFields& bar, const PluginSettingsRecord& settings, con
         labels.push_back(FormatSequenceLabel({base, place.selector}));
     }
     FitIconSpacingToLabels(bar.hwndList, labels);
-    const platform::ScopedWindowRedraw pause(bar.hwndList);
-    int position = 0;
-    for (size_t index = 0; index < order.size(); ++index) {
-        const ListItemPlace& place = order[index];
-        WideString& label = labels[index];
-        LVITEMW item{};
-        item.mask = LVIF_TEXT | LVIF_IMAGE | LVIF_PARAM;
-        item.iItem = position++;
-        item.pszText = label.data();
-        item.iImage = place.image;
-        item.lParam = static_cast<LPARAM>(place.selector);
-        SendMessageW(bar.hwndList, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item));
+    const platform::ScopedFlag busy(*bar.busy);
+    // The items of existing: one, unless the file lists a sequence twice under the base.
+    std::vector<int> existingItems;
+    {
+        std::optional<platform::ScopedWindowRedraw> pause;
+        if (!bar.listPaintingHeld) {
+            pause.emplace(bar.hwndList);
+        }
+        // Room for every item at once, without the list invalidating itself for it.
+        SendMessageW(bar.hwndList, LVM_SETITEMCOUNT, static_cast<WPARAM>(order.size()),
+                     LVSICF_NOINVALIDATEALL);
+        int position = 0;
+        for (size_t index = 0; index < order.size(); ++index) {
+            const ListItemPlace& place = order[index];
+            WideString& label = labels[index];
+            const bool isExisting = place.selector == existing;
+            LVITEMW item{};
+            item.mask = LVIF_TEXT | LVIF_IMAGE | LVIF_PARAM | LVIF_STATE;
+            item.iItem = position++;
+            item.pszText = label.data();
+            item.iImage = place.image;
+            item.lParam = static_cast<LPARAM>(place.selector);
+            // A list with check boxes inserts every item unchecked, whatever state image it is
+            // given: the check follows the insertions.
+            item.stateMask = LVIS_STATEIMAGEMASK | LVIS_SELECTED | LVIS_FOCUSED;
+            item.state = kStateUnchecked | (isExisting ? LVIS_SELECTED | LVIS_FOCUSED : 0);
+            const auto inserted = static_cast<int>(
+                SendMessageW(bar.hwndList, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item)));
+            if (isExisting && inserted >= 0) {
+                existingItems.push_back(inserted);
+            }
+        }
+        for (const int index : existingItems) {
+            SetItemState(bar.hwndList, index, kStateChecked, LVIS_STATEIMAGEMASK);
+        }
+    }
+    for (const int index : existingItems) {
+        RevealItem(bar.hwndList, index);
     }
 }
 
@@ -206,11 +245,10 @@ void RefreshFromCopies(const BarFields& bar, bool force) {
     if (bar.shown != nullptr) {
         *bar.shown = ListSource{};
     }
-    RebuildList(bar, settings, source.font, selectors, found);
+    RebuildList(bar, settings, source.font, selectors, found, existing);
     if (bar.shown != nullptr && SendMessageW(bar.hwndList, LVM_GETITEMCOUNT, 0, 0) > 0) {
         *bar.shown = source;
     }
-    SelectExistingItem(bar, existing);
 }
 
 } // namespace

@@ -4,22 +4,38 @@
 // the sequence file's load, and the system's and the host's share, which is measured by creating
 // the bar's own dialog (template 124 of the same DLL) with a dialog procedure that does nothing
 // and having the same host dock it, on the same window just before. Each figure is the median of
-// several runs.
+// several runs. A breakdown follows from further runs: the time up to each landmark message of
+// the opening, from a timeline of the messages sent on the thread, less the hooks' own cost.
+#include "bench/windows/support/BenchClock.h"
+#include "bench/windows/support/EmptyDialog.h"
+#include "bench/windows/support/MessageTimeline.h"
 #include "database/IvdSequenceTable.h"
 #include "devhost/HostTestApi.h"
 
 #include <windows.h>
+#include <commctrl.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace {
 
+using glyphwell::bench::Median;
+using glyphwell::bench::MessageTimeline;
+using glyphwell::bench::Milliseconds;
+using glyphwell::bench::TimedMessage;
+
 constexpr int Runs = 7;
+constexpr int BreakdownRuns = 5;
+constexpr UINT OpenBarMessage = 0x0849;
+constexpr UINT CloseBarMessage = 0x084A;
+constexpr WORD BarDialog = 124;
+constexpr int BarList = 1029;
 
 // A path of the build as Wine sees it.
 std::wstring WinePath(const char* unixPath) {
@@ -28,19 +44,6 @@ std::wstring WinePath(const char* unixPath) {
         path += *c == '/' ? L'\\' : static_cast<wchar_t>(static_cast<unsigned char>(*c));
     }
     return path;
-}
-
-double Median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
-template <class F>
-double Milliseconds(F&& work) {
-    const auto start = std::chrono::steady_clock::now();
-    work();
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
-        .count();
 }
 
 // The host's own share: docking a bare window as a bar, which makes the host lay out its main
@@ -57,16 +60,12 @@ double DockBareWindow(devhost::Host& host, HWND main) {
     info.dialog = CreateWindowExW(0, L"STATIC", L"", WS_CHILD, 0, 0, 100, 100, main, nullptr,
                                   GetModuleHandleW(nullptr), nullptr);
     LRESULT id = 0;
-    const double elapsed =
-        Milliseconds([&] { id = SendMessageW(main, 0x0849, 0, reinterpret_cast<LPARAM>(&info)); });
-    SendMessageW(main, 0x084A, static_cast<WPARAM>(id), 0);
+    const double elapsed = Milliseconds(
+        [&] { id = SendMessageW(main, OpenBarMessage, 0, reinterpret_cast<LPARAM>(&info)); });
+    SendMessageW(main, CloseBarMessage, static_cast<WPARAM>(id), 0);
     DestroyWindow(info.dialog);
     host.Pump();
     return elapsed;
-}
-
-INT_PTR CALLBACK EmptyDialogProc(HWND, UINT, WPARAM, LPARAM) {
-    return FALSE;
 }
 
 // The system's and the host's share of an opening: dialog 124 of the plug-in's module created
@@ -82,21 +81,106 @@ double CreateAndDockEmptyDialog(devhost::Host& host, HWND main, HMODULE plugin) 
     } info;
     LRESULT id = 0;
     const double elapsed = Milliseconds([&] {
-        info.dialog = CreateDialogParamW(plugin, MAKEINTRESOURCEW(124), main, EmptyDialogProc, 0);
-        id = SendMessageW(main, 0x0849, 0, reinterpret_cast<LPARAM>(&info));
+        info.dialog = glyphwell::bench::CreateEmptyDialog(plugin, BarDialog, main);
+        id = SendMessageW(main, OpenBarMessage, 0, reinterpret_cast<LPARAM>(&info));
         ShowWindow(info.dialog, SW_SHOW);
     });
-    SendMessageW(main, 0x084A, static_cast<WPARAM>(id), 0);
+    SendMessageW(main, CloseBarMessage, static_cast<WPARAM>(id), 0);
     DestroyWindow(info.dialog);
     host.Pump();
     return info.dialog != nullptr && id != 0 ? elapsed : -1;
 }
 
+// One step of the opening: the time from the landmark before up to this one.
+struct Step {
+    const char* upTo;
+    double ms;
+};
+
+// The steps of an opening recorded in timeline, which ended at end. A landmark the opening did not
+// reach is left out.
+std::vector<Step> StepsOfOpening(const MessageTimeline& timeline, double end, HWND main,
+                                 HWND dialog, HWND list) {
+    const std::vector<TimedMessage>& messages = timeline.Messages();
+    const auto first = [&](size_t from, HWND window, UINT message, auto&& more) {
+        return timeline.Find(from, [&](const TimedMessage& m) {
+            return m.window == window && m.message == message && more(m);
+        });
+    };
+    const auto any = [](const TimedMessage&) { return true; };
+    struct Landmark {
+        const char* upTo;
+        double at;
+    };
+    std::vector<Landmark> landmarks;
+    const auto add = [&](const char* upTo, double at) {
+        if (at >= 0) {
+            landmarks.push_back({upTo, at});
+        }
+    };
+    const auto sentOf = [&](size_t i) { return i < messages.size() ? messages[i].sent : -1.0; };
+    const auto returnedOf = [&](size_t i) {
+        return i < messages.size() ? messages[i].returned : -1.0;
+    };
+    // Each landmark is named by itself; what lies between two depends on the order the opening
+    // reaches them in, which the printout shows.
+    const size_t init = first(0, dialog, WM_INITDIALOG, any);
+    add("WM_INITDIALOG sent (dialog 124 and its controls created)", sentOf(init));
+    add("WM_INITDIALOG returned", returnedOf(init));
+    const size_t pause =
+        first(init, list, WM_SETREDRAW, [](const TimedMessage& m) { return m.wParam == FALSE; });
+    add("the list's painting paused (WM_SETREDRAW FALSE sent)", sentOf(pause));
+    const size_t attach =
+        first(init, list, LVM_SETIMAGELIST, [](const TimedMessage& m) { return m.lParam != 0; });
+    if (attach < messages.size()) {
+        // The images are drawn with no message sent: from the last return of a message before the
+        // image list is attached.
+        double drawing = returnedOf(init);
+        for (size_t i = init; i < attach; ++i) {
+            if (messages[i].returned >= 0 && messages[i].returned <= messages[attach].sent) {
+                drawing = std::max(drawing, messages[i].returned);
+            }
+        }
+        add("the images begun (the last message before them returned)", drawing);
+        add("the images drawn (LVM_SETIMAGELIST sent)", sentOf(attach));
+        add("the image list attached (LVM_SETIMAGELIST returned)", returnedOf(attach));
+    }
+    const auto insertion = [](const TimedMessage& m) { return m.message == LVM_INSERTITEMW; };
+    const size_t firstItem = timeline.Find(
+        init, [&](const TimedMessage& m) { return m.window == list && insertion(m); });
+    size_t lastItem = messages.size();
+    for (size_t i = firstItem; i < messages.size(); ++i) {
+        if (messages[i].window == list && insertion(messages[i])) {
+            lastItem = i;
+        }
+    }
+    add("the first item inserting (LVM_INSERTITEMW sent)", sentOf(firstItem));
+    add("the last item inserted (LVM_INSERTITEMW returned)", returnedOf(lastItem));
+    const size_t resume =
+        first(pause, list, WM_SETREDRAW, [](const TimedMessage& m) { return m.wParam != FALSE; });
+    add("the list's painting resumed, the list laid out (WM_SETREDRAW TRUE returned)",
+        returnedOf(resume));
+    const size_t dock = first(init, main, OpenBarMessage, any);
+    add("docking asked", sentOf(dock));
+    add("docked (the host's layout of its window)", returnedOf(dock));
+    add("the command returned (the bar shown, the hook installed)", end);
+    std::sort(landmarks.begin(), landmarks.end(),
+              [](const Landmark& a, const Landmark& b) { return a.at < b.at; });
+    std::vector<Step> steps;
+    double from = 0;
+    for (const Landmark& landmark : landmarks) {
+        steps.push_back({landmark.upTo, landmark.at - from});
+        from = landmark.at;
+    }
+    return steps;
+}
+
 // One fresh host and DLL; the time of the command that opens the panel, or a negative value when
 // the panel did not open. docking: the host's share with a bare window, dialog: the system's and
-// the host's share with the empty dialog, both measured on the same window first.
+// the host's share with the empty dialog, both measured on the same window first. With steps,
+// the opening is recorded and broken down into them.
 double OpenBarOnce(const std::wstring& plugin, const std::wstring& sequences, size_t* items,
-                   double* docking, double* dialog) {
+                   double* docking, double* dialog, std::vector<Step>* steps = nullptr) {
     devhost::HostOptions options;
     options.storeRoot = devhost::Host::FreshStoreRoot();
     options.deleteStoreOnExit = true;
@@ -117,14 +201,27 @@ double OpenBarOnce(const std::wstring& plugin, const std::wstring& sequences, si
     if (*dialog < 0) {
         return -1;
     }
-    const double elapsed = Milliseconds([&] { host.OnCommand(main); });
+    double elapsed = 0;
+    std::optional<MessageTimeline> timeline;
+    if (steps != nullptr) {
+        // The main window, the bar's dialog and its list view.
+        timeline.emplace(std::vector<HWND>{main},
+                         std::vector<std::wstring>{L"#32770", L"SysListView32"});
+        host.OnCommand(main);
+        elapsed = timeline->Stop();
+    } else {
+        elapsed = Milliseconds([&] { host.OnCommand(main); });
+    }
     BOOL open = FALSE;
     if (host.QueryStatus(main, &open) == FALSE || open == FALSE) {
         return -1;
     }
     const auto bars = host.Bars(main);
-    *items = static_cast<size_t>(
-        SendMessageW(GetDlgItem(bars.front().dialog, 1029), 0x1004 /* LVM_GETITEMCOUNT */, 0, 0));
+    HWND list = GetDlgItem(bars.front().dialog, BarList);
+    *items = static_cast<size_t>(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0));
+    if (steps != nullptr) {
+        *steps = StepsOfOpening(*timeline, elapsed, main, bars.front().dialog, list);
+    }
     return elapsed;
 }
 
@@ -167,6 +264,28 @@ int main() {
         opens.push_back(elapsed);
     }
 
+    // The steps by their landmark, in the order of the first breakdown run.
+    std::vector<const char*> order;
+    std::map<std::string, std::vector<double>> stepTimes;
+    std::vector<double> recordedOpens;
+    for (int i = 0; i < BreakdownRuns; ++i) {
+        double docking = 0;
+        double dialog = 0;
+        std::vector<Step> steps;
+        const double elapsed = OpenBarOnce(plugin, sequences, &items, &docking, &dialog, &steps);
+        if (elapsed < 0) {
+            std::printf("the panel did not open\n");
+            return 1;
+        }
+        recordedOpens.push_back(elapsed);
+        for (const Step& step : steps) {
+            if (stepTimes.find(step.upTo) == stepTimes.end()) {
+                order.push_back(step.upTo);
+            }
+            stepTimes[step.upTo].push_back(step.ms);
+        }
+    }
+
     const double load = Median(loads);
     const double open = Median(opens);
     const double dialog = Median(dialogs);
@@ -175,6 +294,17 @@ int main() {
     std::printf("dialog 124 created with an empty procedure, docked and shown: %.2f ms\n", dialog);
     std::printf("  of which the development host docking a bare window alone: %.2f ms\n",
                 Median(dockings));
+    std::printf(
+        "the opening step by step, the time until each landmark (median of %d recorded openings of "
+        "%.2f ms):\n",
+        BreakdownRuns, Median(recordedOpens));
+    double stepSum = 0;
+    for (const char* upTo : order) {
+        const double ms = Median(stepTimes[upTo]);
+        stepSum += ms;
+        std::printf("  %6.2f ms  until %s\n", ms, upTo);
+    }
+    std::printf("  %6.2f ms  in all\n", stepSum);
     std::printf("  against the file load alone: %.2f\n", open / load);
     std::printf("bar open / (dialog creation + file load): %.2f\n", open / (dialog + load));
     return 0;

@@ -4,6 +4,8 @@
 // at the end. The first opening reads every font; a reopening, the system's fonts unchanged,
 // reuses what the first learned, and is set against the system creating template 125 and its
 // controls with a dialog procedure that does nothing. The dialog is the plug-in's own, linked in.
+#include "bench/windows/support/BenchClock.h"
+#include "bench/windows/support/EmptyDialog.h"
 #include "host/PluginModule.h"
 #include "plugin/FrameMap.h"
 #include "properties/PropDialog.h"
@@ -13,7 +15,6 @@
 #include <windows.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -22,7 +23,8 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using glyphwell::bench::Median;
+using glyphwell::bench::Milliseconds;
 constexpr int kFonts = 300;
 constexpr int kRuns = 11;
 const wchar_t* const kFontsKey = L"Software\\Microsoft\\Windows NT\\CurrentVersion\\Fonts";
@@ -91,16 +93,8 @@ private:
     int m_added = 0;
 };
 
-INT_PTR CALLBACK EmptyDialogProc(HWND, UINT, WPARAM, LPARAM) {
-    return FALSE;
-}
-
 void CreateEmptyDialog() {
-    HWND dialog = CreateDialogParamW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDD_PROPERTIES),
-                                     nullptr, EmptyDialogProc, 0);
-    if (dialog != nullptr) {
-        DestroyWindow(dialog);
-    }
+    glyphwell::bench::CreateAndDestroyEmptyDialog(GetModuleHandleW(nullptr), IDD_PROPERTIES);
 }
 
 // Opens and closes the dialog once; the entries of its font list that are test fonts.
@@ -114,18 +108,6 @@ size_t OpenDialog(glyphwell::CMyFrame& frame) {
                       [](const auto& item) { return item->text.rfind(L"GlyphwellMany", 0) == 0; }));
     dialog.DestroyWindow();
     return entries;
-}
-
-template <class Work>
-double Milliseconds(Work work) {
-    const auto start = Clock::now();
-    work();
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
-
-double Median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
 }
 
 } // namespace

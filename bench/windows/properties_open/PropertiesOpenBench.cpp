@@ -4,6 +4,8 @@
 // Japanese faces and reading each one's 'cmap' through DirectWrite. The dialog is created
 // modeless from the plug-in's own template and code, linked into this program, and destroyed
 // again; each figure is the median of its runs.
+#include "bench/windows/support/BenchClock.h"
+#include "bench/windows/support/EmptyDialog.h"
 #include "plugin/FrameMap.h"
 #include "host/PluginModule.h"
 #include "properties/PropDialog.h"
@@ -12,14 +14,12 @@
 #include <windows.h>
 #include <dwrite.h>
 
-#include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <vector>
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using glyphwell::bench::MedianMilliseconds;
 constexpr int Runs = 15;
 constexpr UINT32 CmapTag = DWRITE_MAKE_OPENTYPE_TAG('c', 'm', 'a', 'p');
 
@@ -71,17 +71,9 @@ size_t EnumerateAndReadCmaps() {
     return found;
 }
 
-INT_PTR CALLBACK EmptyDialogProc(HWND, UINT, WPARAM, LPARAM) {
-    return FALSE;
-}
-
 // The system's share: template 125 and its controls, created and destroyed with nothing of ours.
 void CreateEmptyDialog() {
-    HWND dialog = CreateDialogParamW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDD_PROPERTIES),
-                                     nullptr, EmptyDialogProc, 0);
-    if (dialog != nullptr) {
-        DestroyWindow(dialog);
-    }
+    glyphwell::bench::CreateAndDestroyEmptyDialog(GetModuleHandleW(nullptr), IDD_PROPERTIES);
 }
 
 // Opens and closes the dialog once; the number of entries of its font list.
@@ -93,18 +85,6 @@ size_t OpenDialog(glyphwell::CMyFrame& frame) {
     const size_t entries = dialog.m_fontItems.size();
     dialog.DestroyWindow();
     return entries;
-}
-
-template <class Work>
-double MedianMilliseconds(Work work) {
-    std::vector<double> times;
-    for (int run = 0; run < Runs; ++run) {
-        const auto start = Clock::now();
-        work();
-        times.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
-    }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
 }
 
 } // namespace
@@ -120,9 +100,9 @@ int main() {
         return 1;
     }
     CreateEmptyDialog();
-    const double enumeration = MedianMilliseconds([] { EnumerateAndReadCmaps(); });
-    const double creation = MedianMilliseconds([] { CreateEmptyDialog(); });
-    const double open = MedianMilliseconds([&frame] { OpenDialog(*frame); });
+    const double enumeration = MedianMilliseconds(Runs, [] { EnumerateAndReadCmaps(); });
+    const double creation = MedianMilliseconds(Runs, [] { CreateEmptyDialog(); });
+    const double open = MedianMilliseconds(Runs, [&frame] { OpenDialog(*frame); });
     std::printf("IVS fonts: %zu, font list entries: %zu\n", ivsFonts, entries);
     std::printf("font enumeration and 'cmap' reads: %.2f ms (median of %d)\n", enumeration, Runs);
     std::printf("template 125 created and destroyed with an empty procedure: %.2f ms (median of "

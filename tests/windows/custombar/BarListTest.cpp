@@ -2,6 +2,7 @@
 // context menu and the info tips.
 #include "BarHostFixture.h"
 
+#include <algorithm>
 #include <atomic>
 #include <thread>
 
@@ -387,6 +388,32 @@ TEST_F(BarHostTest, LabelsAreNotBrokenInsideAToken) {
     }
     SelectObject(dc, previous);
     ReleaseDC(list, dc);
+}
+
+// The first list is laid out at the size the host docks the bar at, not at the template's: every
+// item lies inside the list's width, and the list scrolls exactly when its items reach below it.
+TEST_F(BarHostTest, TheFirstListIsLaidOutAtTheDockedSize) {
+    SKIP_WITHOUT_SEQUENCE_FILE();
+    StartWithSettings();
+    HWND main = NewWindow(L"\u908A"); // 邊: twenty sequences, more than the bar's height holds
+    ASSERT_TRUE(Toggle(main));
+    HWND list = List(main);
+    ASSERT_GT(ItemCount(list), 12);
+    RECT client{};
+    GetClientRect(list, &client);
+    LONG lowest = 0;
+    for (int item = 0; item < ItemCount(list); ++item) {
+        RECT bounds{};
+        bounds.left = LVIR_BOUNDS;
+        SendMessageW(list, LVM_GETITEMRECT, static_cast<WPARAM>(item),
+                     reinterpret_cast<LPARAM>(&bounds));
+        EXPECT_LE(bounds.right, client.right)
+            << "item " << item << " of a list " << client.right << " wide";
+        lowest = std::max(lowest, bounds.bottom);
+    }
+    const bool scrolls = (GetWindowLongW(list, GWL_STYLE) & WS_VSCROLL) != 0;
+    EXPECT_EQ(scrolls, lowest > client.bottom)
+        << "the lowest item ends at " << lowest << ", the list at " << client.bottom;
 }
 
 } // namespace

@@ -20,6 +20,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -207,9 +208,40 @@ TEST_F(BrokenFontTest, ReopeningListsWhatAFirstOpeningLists) {
     ASSERT_FALSE(first.empty());
 }
 
+// How a font's file is written anew between two openings.
+struct FontRewrite {
+    const char* name;
+    // The file replaced by a new one (another file id) that is given the old file's write time,
+    // as a copy that keeps times does; otherwise written over in place under a later time.
+    bool replacedUnderItsOldTime;
+};
+
+void PrintTo(const FontRewrite& rewrite, std::ostream* out) {
+    *out << rewrite.name;
+}
+
+class FontRewriteTest : public BrokenFontTest, public testing::WithParamInterface<FontRewrite> {};
+
+FILETIME WriteTimeOf(const std::wstring& path) {
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data);
+    return data.ftLastWriteTime;
+}
+
+bool SetWriteTime(const std::wstring& path, FILETIME written) {
+    const HANDLE file = CreateFileW(path.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ, nullptr,
+                                    OPEN_EXISTING, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        return false;
+    }
+    const bool set = SetFileTime(file, nullptr, nullptr, &written) != FALSE;
+    CloseHandle(file);
+    return set;
+}
+
 // A font whose file is written anew between two openings is read again: a face that listed no
 // IVS selector and now does is listed by the second opening, and the other way back.
-TEST_F(BrokenFontTest, AFontWrittenAnewIsReadAgain) {
+TEST_P(FontRewriteTest, AFontWrittenAnewIsReadAgain) {
     const wchar_t* family = L"GlyphwellTestNoIvsRecord";
     const std::wstring path = FontFilePath(family);
     const auto listed = [&] {
@@ -219,20 +251,25 @@ TEST_F(BrokenFontTest, AFontWrittenAnewIsReadAgain) {
     };
     const auto rewrite = [&](const std::vector<uint8_t>& cmap) {
         RemoveFontResourceExW(path.c_str(), 0, nullptr);
+        const FILETIME old = WriteTimeOf(path);
+        const std::wstring written = GetParam().replacedUnderItsOldTime ? path + L".new" : path;
         const std::vector<uint8_t> bytes = TestFont(family, cmap);
-        std::ofstream(std::filesystem::path(path), std::ios::binary | std::ios::trunc)
+        std::ofstream(std::filesystem::path(written), std::ios::binary | std::ios::trunc)
             .write(reinterpret_cast<const char*>(bytes.data()),
                    static_cast<std::streamsize>(bytes.size()));
-        // A later write time than the one the first opening saw, whatever the clock's grain.
-        const HANDLE file = CreateFileW(path.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ,
-                                        nullptr, OPEN_EXISTING, 0, nullptr);
-        ASSERT_NE(file, INVALID_HANDLE_VALUE);
-        FILETIME written{};
-        GetSystemTimeAsFileTime(&written);
-        static DWORD step = 0;
-        written.dwHighDateTime += ++step; // minutes apart
-        SetFileTime(file, nullptr, nullptr, &written);
-        CloseHandle(file);
+        if (GetParam().replacedUnderItsOldTime) {
+            ASSERT_TRUE(SetWriteTime(written, old));
+            ASSERT_TRUE(MoveFileExW(written.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING));
+            const FILETIME now = WriteTimeOf(path);
+            ASSERT_EQ(CompareFileTime(&now, &old), 0) << "the file has another write time";
+        } else {
+            // A later write time than the one the first opening saw, whatever the clock's grain.
+            FILETIME later{};
+            GetSystemTimeAsFileTime(&later);
+            static DWORD step = 0;
+            later.dwHighDateTime += ++step; // minutes apart
+            ASSERT_TRUE(SetWriteTime(path, later));
+        }
         ASSERT_GT(AddFontResourceExW(path.c_str(), 0, nullptr), 0);
     };
     ASSERT_FALSE(listed());
@@ -241,6 +278,11 @@ TEST_F(BrokenFontTest, AFontWrittenAnewIsReadAgain) {
     rewrite(TestCmap(Format14(1, {{0xFE00, 0, 21}}, MappingOf845B())));
     EXPECT_FALSE(listed());
 }
+
+INSTANTIATE_TEST_SUITE_P(Rewrites, FontRewriteTest,
+                         testing::Values(FontRewrite{"InPlaceUnderALaterTime", false},
+                                         FontRewrite{"ReplacedUnderItsOldTime", true}),
+                         [](const auto& param) { return std::string(param.param.name); });
 
 class BrokenFontPanelTest : public BrokenFontTest {
 protected:

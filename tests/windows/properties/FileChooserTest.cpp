@@ -196,13 +196,128 @@ TEST(ResolveStartFolderTest, FolderOfTheFileTheFolderItselfOrTheModulesFolder) {
         {"missing folder", folder + L"\\no\\such\\place", moduleFolder},
     };
     for (const auto& c : cases) {
-        wchar_t buffer[ChooserPathCapacity] = {};
-        lstrcpynW(buffer, c.text.c_str(), static_cast<int>(ChooserPathCapacity));
-        ResolveStartFolder(buffer, nullptr);
-        EXPECT_EQ(std::wstring(buffer), c.expected) << c.what;
+        EXPECT_EQ(ResolveStartFolder(c.text, nullptr), c.expected) << c.what;
     }
     DeleteFileW(file.c_str());
     RemoveDirectoryW(folder.c_str());
+}
+
+// A chooser that answers as told and remembers the folder it was to open in.
+class StandInSource final : public SequencesFileSource {
+public:
+    StandInSource(HRESULT result, std::wstring chosen)
+        : m_result(result), m_chosen(std::move(chosen)) {}
+    HRESULT Choose(HWND, const std::wstring& startFolder, std::wstring& chosen) override {
+        m_startFolder = startFolder;
+        chosen = m_chosen;
+        return m_result;
+    }
+    const std::wstring& StartFolder() const { return m_startFolder; }
+
+private:
+    HRESULT m_result;
+    std::wstring m_chosen;
+    std::wstring m_startFolder;
+};
+
+// A top-level window holding a path edit as long as the properties dialog's.
+class PathEditWindow {
+public:
+    PathEditWindow() {
+        m_window = CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 300, 100, nullptr, nullptr,
+                                   nullptr, nullptr);
+        HWND edit =
+            CreateWindowExW(0, L"EDIT", L"", WS_CHILD | ES_AUTOHSCROLL, 0, 0, 300, 20, m_window,
+                            reinterpret_cast<HMENU>(INT_PTR{PathEdit}), nullptr, nullptr);
+        SendMessageW(edit, EM_SETLIMITTEXT, ChooserPathCapacity - 1, 0);
+    }
+    ~PathEditWindow() { DestroyWindow(m_window); }
+    PathEditWindow(const PathEditWindow&) = delete;
+    PathEditWindow& operator=(const PathEditWindow&) = delete;
+    HWND Get() const { return m_window; }
+
+private:
+    HWND m_window = nullptr;
+};
+
+// What the button does with each answer of the chooser: a path as long as a stored path may be
+// (32767 characters) goes into the edit whole; a longer one, a failure of the chooser and a
+// chooser that cannot be created are told in a message box, and the edit keeps its text; a
+// cancel says nothing.
+TEST(BrowseForSequencesFileTest, TakesPathsAsLongAsAStoredPathAndSaysWhyNoneWasTaken) {
+    const std::wstring caption = L"Glyphwell chooser test";
+    const std::wstring kept = L"C:\\kept\\IVD_Sequences.txt";
+    const std::wstring longest = L"C:\\" + std::wstring(ChooserPathCapacity - 1 - 3, L'a');
+    ASSERT_EQ(longest.size(), 32767u);
+    struct Case {
+        const char* what;
+        HRESULT result;
+        std::wstring chosen;
+        std::wstring expected; // the edit's text afterwards
+        std::wstring told;     // part of the message box's text; empty: no box
+    };
+    const Case cases[] = {
+        {"a short path", S_OK, L"C:\\x\\IVD_Sequences.txt", L"C:\\x\\IVD_Sequences.txt", L""},
+        {"the longest path", S_OK, longest, longest, L""},
+        {"one character too long", S_OK, longest + L"b", kept, L"32767"},
+        {"cancelled", HRESULT_FROM_WIN32(ERROR_CANCELLED), L"", kept, L""},
+        {"the chooser failed", E_FAIL, L"", kept, L"0x80004005"},
+        {"the chooser could not be created", REGDB_E_CLASSNOTREG, L"", kept, L"0x80040154"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PathEditWindow window;
+        SetText(window.Get(), PathEdit, kept);
+        StandInSource source(c.result, c.chosen);
+        std::vector<devhost::SeenModal> seen;
+        {
+            devhost::ModalAnswerer answerer;
+            answerer.Answer(caption, L"", IDOK);
+            BrowseForSequencesFile(window.Get(), PathEdit, nullptr, source, caption);
+            seen = answerer.Seen();
+        }
+        EXPECT_EQ(ControlText(window.Get(), PathEdit), c.expected);
+        if (c.told.empty()) {
+            EXPECT_TRUE(seen.empty()) << devhost::Narrow(seen.front().text);
+        } else {
+            ASSERT_EQ(seen.size(), 1u);
+            EXPECT_EQ(seen.front().caption, caption);
+            EXPECT_EQ(seen.front().icon, static_cast<UINT>(MB_ICONWARNING));
+            EXPECT_NE(seen.front().text.find(c.told), std::wstring::npos)
+                << devhost::Narrow(seen.front().text);
+        }
+    }
+}
+
+// The edit's whole text decides where the chooser opens, also past MAX_PATH: a file in a folder
+// whose path is longer opens the chooser in that folder, not in the DLL's.
+TEST(BrowseForSequencesFileTest, OpensInTheFolderOfAPathLongerThanMaxPath) {
+    wchar_t temp[MAX_PATH] = {};
+    GetTempPathW(MAX_PATH, temp);
+    std::wstring folder = L"\\\\?\\" + std::wstring(temp) + L"glyphwell-long-" +
+                          std::to_wstring(GetCurrentProcessId());
+    std::vector<std::wstring> created;
+    ASSERT_TRUE(CreateDirectoryW(folder.c_str(), nullptr) ||
+                GetLastError() == ERROR_ALREADY_EXISTS);
+    created.push_back(folder);
+    while (folder.size() < 2 * MAX_PATH) {
+        folder += L"\\" + std::wstring(60, L'd');
+        ASSERT_TRUE(CreateDirectoryW(folder.c_str(), nullptr) ||
+                    GetLastError() == ERROR_ALREADY_EXISTS);
+        created.push_back(folder);
+    }
+    const std::wstring file = folder + L"\\IVD_Sequences.txt";
+    WriteFile(file);
+    PathEditWindow window;
+    SetText(window.Get(), PathEdit, file);
+    StandInSource source(HRESULT_FROM_WIN32(ERROR_CANCELLED), L"");
+    BrowseForSequencesFile(window.Get(), PathEdit, nullptr, source, L"Glyphwell chooser test");
+    EXPECT_EQ(source.StartFolder(), folder);
+    EXPECT_EQ(ControlText(window.Get(), PathEdit), file);
+    DeleteFileW(file.c_str());
+    for (auto it = created.rbegin(); it != created.rend(); ++it) {
+        RemoveDirectoryW(it->c_str());
+    }
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include <windows.h>
 #include <commctrl.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -24,9 +25,12 @@ inline constexpr int PathEdit = 1027;
 inline constexpr int BrowseButton = 1028;
 inline constexpr int Separator = 1030;
 
+// The control's whole text, however long.
 inline std::wstring ControlText(HWND dialog, int id) {
-    wchar_t text[1024] = {};
-    GetDlgItemTextW(dialog, id, text, 1024);
+    const int length = GetWindowTextLengthW(GetDlgItem(dialog, id));
+    std::wstring text(static_cast<size_t>(std::max(length, 0)) + 1, L'\0');
+    const UINT copied = GetDlgItemTextW(dialog, id, text.data(), length + 1);
+    text.resize(copied);
     return text;
 }
 

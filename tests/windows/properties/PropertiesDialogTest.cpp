@@ -2,6 +2,7 @@
 // writes and reloads, and that Cancel writes nothing.
 #include "PropertiesDialogFixture.h"
 
+#include "devhost/Handles.h"
 #include "devhost/Screenshot.h"
 
 #include <algorithm>
@@ -371,6 +372,101 @@ TEST_F(PropertiesDialogTest, DialogTextsAreDrawnInAFaceWithJapaneseGlyphs) {
         Press(dialog, IDCANCEL);
     });
     EXPECT_EQ(missing, 0) << "the dialog's face " << devhost::Narrow(face);
+}
+
+// A label's text as drawn: the "&" that marks the access key is not drawn ("&&" is one "&").
+std::wstring DrawnText(const std::wstring& text) {
+    std::wstring drawn;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == L'&' && i + 1 < text.size()) {
+            ++i;
+        }
+        drawn += text[i];
+    }
+    return drawn;
+}
+
+struct LabelFit {
+    std::wstring text;
+    int needed = 0;    // pixels its text takes, with the box of a check box or radio button
+    int available = 0; // its client width
+};
+
+// Every label of the dialog (a static text, a check box, a radio button) with what its text
+// needs in the control's own font and the room the control has for it.
+std::vector<LabelFit> LabelFits(HWND dialog) {
+    std::vector<HWND> children;
+    EnumChildWindows(
+        dialog,
+        [](HWND child, LPARAM list) -> BOOL {
+            reinterpret_cast<std::vector<HWND>*>(list)->push_back(child);
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&children));
+    std::vector<LabelFit> fits;
+    for (HWND child : children) {
+        wchar_t name[32] = {};
+        GetClassNameW(child, name, 32);
+        const auto style = static_cast<DWORD>(GetWindowLongPtrW(child, GWL_STYLE));
+        const DWORD kind = style & BS_TYPEMASK;
+        const bool isStatic =
+            lstrcmpiW(name, L"Static") == 0 &&
+            ((style & SS_TYPEMASK) <= SS_RIGHT || (style & SS_TYPEMASK) == SS_LEFTNOWORDWRAP);
+        const bool isBox =
+            lstrcmpiW(name, L"Button") == 0 &&
+            (kind == BS_CHECKBOX || kind == BS_AUTOCHECKBOX || kind == BS_3STATE ||
+             kind == BS_AUTO3STATE || kind == BS_RADIOBUTTON || kind == BS_AUTORADIOBUTTON);
+        const std::wstring text = DrawnText(devhost::WindowText(child));
+        if ((!isStatic && !isBox) || text.empty()) {
+            continue;
+        }
+        LabelFit fit;
+        fit.text = text;
+        RECT client{};
+        GetClientRect(child, &client);
+        fit.available = client.right - client.left;
+        HDC dc = GetDC(child);
+        const HGDIOBJ previous =
+            SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(child, WM_GETFONT, 0, 0)));
+        SIZE extent{};
+        GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &extent);
+        fit.needed = extent.cx;
+        if (isBox) {
+            // The box and the gap before the text, as the button control works them out
+            // (BCM_GETIDEALSIZE: box, gap and text); else the menu check mark's width and the
+            // gap of half a digit that Wine's button leaves.
+            SIZE ideal{};
+            if (SendMessageW(child, BCM_GETIDEALSIZE, 0, reinterpret_cast<LPARAM>(&ideal)) !=
+                    FALSE &&
+                ideal.cx > extent.cx) {
+                fit.needed = ideal.cx;
+            } else {
+                INT digit = 0;
+                GetCharWidth32W(dc, L'0', L'0', &digit);
+                fit.needed += GetSystemMetrics(SM_CXMENUCHECK) + digit / 2;
+            }
+        }
+        SelectObject(dc, previous);
+        ReleaseDC(child, dc);
+        fits.push_back(fit);
+    }
+    return fits;
+}
+
+// Under the mapped Japanese face, which is wider than the dialog face of Windows, no label is cut:
+// each control is as wide as its text needs.
+TEST_F(PropertiesDialogTest, EveryLabelHasRoomForItsText) {
+    Start();
+    std::vector<LabelFit> fits;
+    RunDialog([&](HWND dialog) {
+        fits = LabelFits(dialog);
+        Press(dialog, IDCANCEL);
+    });
+    EXPECT_GE(fits.size(), 7u) << "the six labels and the check box";
+    for (const LabelFit& fit : fits) {
+        EXPECT_LE(fit.needed, fit.available)
+            << devhost::Narrow(fit.text) << " needs " << fit.needed << " pixels";
+    }
 }
 
 } // namespace

@@ -19,6 +19,7 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -78,9 +79,31 @@ HWND PropertiesDialogOf(HWND main) {
     return found.dialog;
 }
 
+// The list's change notice as the bar's dialog receives it for a click on the check box of item,
+// which checks it.
+void SendCheckBoxChange(HWND list, int item) {
+    NMLISTVIEW change{};
+    change.hdr.hwndFrom = list;
+    change.hdr.idFrom = 1029;
+    change.hdr.code = LVN_ITEMCHANGED;
+    change.iItem = item;
+    change.uChanged = LVIF_STATE;
+    change.uOldState = INDEXTOSTATEIMAGEMASK(1);
+    change.uNewState = INDEXTOSTATEIMAGEMASK(2);
+    SendMessageW(GetParent(list), WM_NOTIFY, 1029, reinterpret_cast<LPARAM>(&change));
+}
+
+// The windows of a test with their bars open, and the properties dialogs open on them, by window
+// (null where none is open).
+struct Scene {
+    std::vector<HWND> windows;
+    std::vector<HWND> dialogs;
+};
+
 class ThreadsAndReentryTest : public BarHostTest {
 protected:
     void TearDown() override {
+        CloseDialogs();
         BarHostTest::TearDown();
         if (!m_sequenceFile.empty()) {
             DeleteFileW(m_sequenceFile.c_str());
@@ -115,88 +138,180 @@ protected:
         return main;
     }
 
-    // Opens the properties dialog of main on a thread of the test's, as the host's menu would;
-    // the thread ends when the dialog does.
-    std::thread OpenPropertiesOf(HWND main) {
-        return std::thread([this, main] { m_host->PlugInProc(main, kProcShowProperties, 0, 0); });
+    // Windows with their bars open (on threads of their own, started so), and the properties
+    // dialog open on each window whose index is in dialogsOn, each run from a thread of the
+    // test's as the host's menu would run it; the thread ends when its dialog does. The dialogs
+    // open one after the other, each painted before the next one starts: Wine's uniscribe, which
+    // their edit controls lay their text out with, makes the cache of a font racily when two
+    // threads make it at once, and its lock then stays held for good (the devhost's views avoid
+    // the same race, TextView.cpp); two dialogs opening at once hung a run of this test so.
+    void OpenScene(size_t windows, const std::vector<size_t>& dialogsOn) {
+        for (size_t i = 0; i < windows; ++i) {
+            m_scene.windows.push_back(WindowWithOpenBar());
+        }
+        m_scene.dialogs.assign(windows, nullptr);
+        for (const size_t index : dialogsOn) {
+            HWND main = m_scene.windows[index];
+            m_dialogThreads.emplace_back(
+                [this, main] { m_host->PlugInProc(main, kProcShowProperties, 0, 0); });
+            HWND& dialog = m_scene.dialogs[index];
+            EXPECT_TRUE(WaitUntil([&] { return (dialog = PropertiesDialogOf(main)) != nullptr; }))
+                << "the properties dialog of window " << index << " did not open";
+            // Painted, its controls too, on its own thread before this returns.
+            RedrawWindow(dialog, nullptr, nullptr,
+                         RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+        }
     }
 
-    HWND WaitForPropertiesOf(HWND main) {
-        HWND dialog = nullptr;
-        EXPECT_TRUE(WaitUntil([&] { return (dialog = PropertiesDialogOf(main)) != nullptr; }))
-            << "the properties dialog did not open";
-        return dialog;
+    // True once no properties dialog of the scene is open any more (bounded).
+    bool DialogsClosed() {
+        return WaitUntil([&] {
+            for (HWND main : m_scene.windows) {
+                if (PropertiesDialogOf(main) != nullptr) {
+                    return false;
+                }
+            }
+            return true;
+        });
+    }
+
+    // Cancels every dialog still open and waits for their threads.
+    void CloseDialogs() {
+        for (HWND main : m_scene.windows) {
+            if (HWND open = PropertiesDialogOf(main); open != nullptr) {
+                Press(open, IDCANCEL);
+            }
+        }
+        for (std::thread& thread : m_dialogThreads) {
+            thread.join();
+        }
+        m_dialogThreads.clear();
     }
 
     std::wstring m_sequenceFile;
+    Scene m_scene;
+    std::vector<std::thread> m_dialogThreads;
 };
 
-// A window is created on a new thread while OK in one window's properties dialog brings another
-// window's bar up to date, and that other window's thread calls an export meanwhile.
-TEST_F(ThreadsAndReentryTest, OkWhileAWindowIsBeingCreatedOnAnotherThread) {
+// What the plug-in is made to do so that it sends the message the host's work waits in.
+enum class Trigger {
+    OkInTheFirstWindowsDialog, // OK in the properties of window 0, which brings the bars up to date
+    CheckInTheFirstWindowsList, // a check in window 0's list, which inserts its sequence
+};
+
+// The host's work inside one of the plug-in's host messages, with windows on threads of their own
+// whose bars are open and some of whose properties dialogs are open. Afterwards nothing hung,
+// every dialog has closed and every bar still lists 葛 and its two variants.
+struct InsideMessageCase {
+    const char* name;
+    std::vector<size_t> dialogsOn; // the windows (of two) whose properties are open
+    size_t hookedWindow;           // the window whose host message the work runs in
+    UINT hookedMessage;
+    Trigger trigger;
+    // The work, on the thread that answers the message; false when something it asked failed.
+    std::function<bool(Host&, const Scene&)> work;
+    bool thirdWindowWorks = false; // the work opened a third window, whose bar must work
+    std::wstring firstWindowText;  // what window 0 must hold afterwards; empty: not looked at
+};
+
+void PrintTo(const InsideMessageCase& reentry, std::ostream* out) {
+    *out << reentry.name;
+}
+
+class InsideHostMessageTest : public ThreadsAndReentryTest,
+                              public testing::WithParamInterface<InsideMessageCase> {};
+
+TEST_P(InsideHostMessageTest, NothingHangsAndEveryBarStillWorks) {
+    const InsideMessageCase& reentry = GetParam();
     Host& host = Start(true);
-    HWND a = WindowWithOpenBar();
-    HWND b = WindowWithOpenBar();
-    std::thread dialogThread = OpenPropertiesOf(a);
-    HWND dialog = WaitForPropertiesOf(a);
+    OpenScene(2, reentry.dialogsOn);
+    ASSERT_FALSE(HasFailure());
     std::atomic<bool> acted{false};
-    std::atomic<bool> answered{false};
-    // Inside the first question about b's caret that the refresh asks: a third window comes on a
-    // thread of its own, and once its creation has begun b's own thread asks the plug-in for its
-    // state, as a host does at any moment.
-    host.RunInsideHostMessage(b, kMsgGetCaretPos, [&] {
-        const size_t created = CountEvents(host.Events(), kEventMainCreated);
-        host.CreateMainWindowOnNewThread();
-        WaitUntil([&] { return CountEvents(host.Events(), kEventMainCreated) > created; });
-        Sleep(150);
-        BOOL checked = FALSE;
-        answered = host.QueryStatus(b, &checked) != FALSE;
+    std::atomic<bool> workWent{false};
+    host.RunInsideHostMessage(m_scene.windows[reentry.hookedWindow], reentry.hookedMessage, [&] {
+        workWent = reentry.work(host, m_scene);
         acted = true;
     });
-    ASSERT_NE(dialog, nullptr);
-    Press(dialog, IDOK);
-    dialogThread.join();
-    EXPECT_TRUE(WaitUntil([&] { return acted.load(); })) << "b's list was not brought up to date";
-    EXPECT_TRUE(answered.load());
-    ASSERT_TRUE(WaitUntil([&] { return host.MainWindows().size() == 3; }));
-    HWND c = host.MainWindows().back();
-    host.SetText(c, Kuzu);
-    EXPECT_TRUE(Toggle(c));
-    EXPECT_EQ(ItemCount(List(c)), 3) << "the third window's bar works";
+    HWND first = m_scene.windows[0];
+    switch (reentry.trigger) {
+    case Trigger::OkInTheFirstWindowsDialog:
+        Press(m_scene.dialogs[0], IDOK);
+        break;
+    case Trigger::CheckInTheFirstWindowsList: {
+        HWND list = List(first);
+        host.RunOnWindowThread(first, [list] {
+            SetFocus(list);
+            SendCheckBoxChange(list, 1);
+        });
+        break;
+    }
+    }
+    EXPECT_TRUE(WaitUntil([&] { return acted.load(); })) << "the message did not come";
+    EXPECT_TRUE(workWent.load()) << "the host's work inside the message failed";
+    EXPECT_TRUE(DialogsClosed()) << "a properties dialog is still open";
+    CloseDialogs();
+    host.Pump();
+    for (HWND main : m_scene.windows) {
+        EXPECT_EQ(ItemCount(List(main)), 3);
+    }
+    if (reentry.thirdWindowWorks) {
+        ASSERT_TRUE(WaitUntil([&] { return host.MainWindows().size() == 3; }));
+        HWND third = host.MainWindows().back();
+        host.SetText(third, Kuzu);
+        EXPECT_TRUE(Toggle(third));
+        EXPECT_EQ(ItemCount(List(third)), 3) << "the third window's bar works";
+    }
+    if (!reentry.firstWindowText.empty()) {
+        EXPECT_EQ(host.Text(first), reentry.firstWindowText);
+    }
     EXPECT_EQ(host.Hangs(), 0u);
 }
 
-// OK pressed in the properties dialogs of two windows on their own threads at once: the second
-// OK comes while the first one's settings reach the second window's bar.
-TEST_F(ThreadsAndReentryTest, OkInTwoPropertiesDialogsAtOnce) {
-    Host& host = Start(true);
-    HWND a = WindowWithOpenBar();
-    HWND b = WindowWithOpenBar();
-    std::thread threadA = OpenPropertiesOf(a);
-    std::thread threadB = OpenPropertiesOf(b);
-    HWND dialogA = WaitForPropertiesOf(a);
-    HWND dialogB = WaitForPropertiesOf(b);
-    std::atomic<bool> pressed{false};
-    host.RunInsideHostMessage(b, kMsgGetCaretPos, [&] {
-        SendMessageW(dialogB, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED),
-                     reinterpret_cast<LPARAM>(GetDlgItem(dialogB, IDOK)));
-        pressed = true;
-    });
-    ASSERT_NE(dialogA, nullptr);
-    ASSERT_NE(dialogB, nullptr);
-    Press(dialogA, IDOK);
-    threadA.join();
-    EXPECT_TRUE(WaitUntil([&] { return pressed.load(); }));
-    if (!pressed) {
-        Press(dialogB, IDCANCEL);
-    }
-    threadB.join();
-    EXPECT_EQ(PropertiesDialogOf(a), nullptr);
-    EXPECT_EQ(PropertiesDialogOf(b), nullptr);
-    EXPECT_EQ(ItemCount(List(a)), 3);
-    EXPECT_EQ(ItemCount(List(b)), 3);
-    EXPECT_EQ(host.Hangs(), 0u);
+// A window is created on a new thread while OK in window 0's properties brings window 1's bar up
+// to date: inside the first question about window 1's caret that the refresh asks, a third
+// window comes on a thread of its own, and once its creation has begun window 1's own thread asks
+// the plug-in for its state, as a host does at any moment.
+bool CreateAWindowAndAskTheState(Host& host, const Scene& scene) {
+    const size_t created = CountEvents(host.Events(), kEventMainCreated);
+    host.CreateMainWindowOnNewThread();
+    WaitUntil([&] { return CountEvents(host.Events(), kEventMainCreated) > created; });
+    Sleep(150);
+    BOOL checked = FALSE;
+    return host.QueryStatus(scene.windows[1], &checked) != FALSE;
 }
+
+// OK pressed in window 1's properties while window 0's OK brings its settings to window 1's bar.
+bool PressOkInTheSecondDialog(Host&, const Scene& scene) {
+    HWND dialog = scene.dialogs[1];
+    SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED),
+                 reinterpret_cast<LPARAM>(GetDlgItem(dialog, IDOK)));
+    return true;
+}
+
+// Inside the insertion of window 0's check: OK in window 1's properties, which stores the
+// settings, and meanwhile a forced-refresh event for window 0.
+bool StoreSettingsAndForceARefresh(Host& host, const Scene& scene) {
+    Press(scene.dialogs[1], IDOK);
+    Sleep(300);
+    host.SendEvent(scene.windows[0], kEventConfigChanged);
+    return true;
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(
+    Reentry, InsideHostMessageTest,
+    testing::Values(
+        InsideMessageCase{"OkWhileAWindowIsBeingCreatedOnAnotherThread", {0}, 1, kMsgGetCaretPos,
+                          Trigger::OkInTheFirstWindowsDialog, CreateAWindowAndAskTheState, true,
+                          L""},
+        InsideMessageCase{"OkInTwoPropertiesDialogsAtOnce", {0, 1}, 1, kMsgGetCaretPos,
+                          Trigger::OkInTheFirstWindowsDialog, PressOkInTheSecondDialog, false,
+                          L""},
+        InsideMessageCase{"ForcedRefreshEventInsideTheInsertionWhileSettingsAreStored", {1}, 0,
+                          kMsgInsertText, Trigger::CheckInTheFirstWindowsList,
+                          StoreSettingsAndForceARefresh, false, Kuzu + L"\U000E0100"}),
+    [](const auto& param) { return std::string(param.param.name); });
+// clang-format on
 
 // Blocks of many sizes, each filled with one byte, taken right after something was freed: they
 // take its place, and a write into the freed object shows as a changed byte.
@@ -251,15 +366,7 @@ TEST_F(ThreadsAndReentryTest, WindowDestroyedWhileTheHostInsertsTheSequence) {
     // The list's change notice as the dialog's window procedure receives it for a click on the
     // check box of the first variant.
     FocusOn(list);
-    NMLISTVIEW change{};
-    change.hdr.hwndFrom = list;
-    change.hdr.idFrom = 1029;
-    change.hdr.code = LVN_ITEMCHANGED;
-    change.iItem = 1;
-    change.uChanged = LVIF_STATE;
-    change.uOldState = INDEXTOSTATEIMAGEMASK(1);
-    change.uNewState = INDEXTOSTATEIMAGEMASK(2);
-    SendMessageW(GetParent(list), WM_NOTIFY, 1029, reinterpret_cast<LPARAM>(&change));
+    SendCheckBoxChange(list, 1);
     host.Pump();
     EXPECT_TRUE(destroyed) << "the insertion did not reach the host";
     EXPECT_EQ(witness.Overwritten(), 0u) << "the plug-in wrote into memory it had freed";
@@ -284,7 +391,9 @@ BOOL CALLBACK FindPopupMenu(HWND window, LPARAM parameter) {
 
 // The properties item of the bar's context menu, whose modal dialog runs inside a message of the
 // bar's own dialog: while it is open the host closes the window's frame (the closing event), and
-// then OK is pressed.
+// then OK is pressed with the target mode changed. The frame is gone from the maps, but the bar's
+// message still holds it: OK's write goes to the window through the frame, which a freed frame
+// (its memory taken by the witness's blocks) would send to no window at all.
 TEST_F(ThreadsAndReentryTest, ContextMenuPropertiesWhileTheHostClosesTheFrame) {
     Host& host = Start(false);
     HWND main = WindowWithOpenBar();
@@ -305,8 +414,13 @@ TEST_F(ThreadsAndReentryTest, ContextMenuPropertiesWhileTheHostClosesTheFrame) {
     FreedMemoryWitness witness;
     std::atomic<bool> sawDialog{false};
     ModalAnswerer answerer;
+    std::atomic<int> chosenMode{-1};
     answerer.Handle(PropertiesCaption, [&](HWND dialog) {
         sawDialog = true;
+        const int modes = static_cast<int>(ComboItems(dialog, TargetCombo).size());
+        const int mode = (Selection(dialog, TargetCombo) + 1) % (modes > 0 ? modes : 1);
+        Select(dialog, TargetCombo, mode);
+        chosenMode = mode;
         host.SendEvent(main, kEventMainClosing);
         witness.Fill();
         Press(dialog, IDOK);
@@ -317,91 +431,89 @@ TEST_F(ThreadsAndReentryTest, ContextMenuPropertiesWhileTheHostClosesTheFrame) {
     EXPECT_TRUE(sawDialog.load()) << "the menu's item did not open the properties";
     EXPECT_TRUE(host.Bars(main).empty()) << "the closing closed the bar";
     EXPECT_EQ(witness.Overwritten(), 0u) << "the plug-in wrote into memory it had freed";
+    DWORD storedMode = 0xFFFFFFFF;
+    EXPECT_TRUE(host.StoreReadDword(PluginKey, Subkey, L"TargetMode", &storedMode));
+    EXPECT_EQ(storedMode, static_cast<DWORD>(chosenMode.load()))
+        << "OK's write did not reach the window: the frame it went through was freed";
     BOOL checked = FALSE;
     EXPECT_EQ(host.QueryStatus(main, &checked), FALSE) << "the window has no frame any more";
 }
 
-// A forced-refresh event that the host sends inside the insertion, while another window's
-// properties OK waits to store the settings.
-TEST_F(ThreadsAndReentryTest, ForcedRefreshEventInsideTheInsertionWhileSettingsAreStored) {
-    Host& host = Start(true);
-    HWND main = WindowWithOpenBar();
-    HWND other = WindowWithOpenBar();
-    std::thread dialogThread = OpenPropertiesOf(other);
-    HWND dialog = WaitForPropertiesOf(other);
-    ASSERT_NE(dialog, nullptr);
-    std::atomic<bool> acted{false};
-    host.RunInsideHostMessage(main, kMsgInsertText, [&] {
-        Press(dialog, IDOK);
-        Sleep(300);
-        host.SendEvent(main, kEventConfigChanged);
-        acted = true;
-    });
-    HWND list = List(main);
-    host.RunOnWindowThread(main, [&] {
-        SetFocus(list);
-        NMLISTVIEW change{};
-        change.hdr.hwndFrom = list;
-        change.hdr.idFrom = 1029;
-        change.hdr.code = LVN_ITEMCHANGED;
-        change.iItem = 1;
-        change.uChanged = LVIF_STATE;
-        change.uOldState = INDEXTOSTATEIMAGEMASK(1);
-        change.uNewState = INDEXTOSTATEIMAGEMASK(2);
-        SendMessageW(GetParent(list), WM_NOTIFY, 1029, reinterpret_cast<LPARAM>(&change));
-    });
-    dialogThread.join();
-    EXPECT_TRUE(acted.load()) << "the insertion did not reach the host";
-    EXPECT_EQ(host.Text(main), Kuzu + L"\U000E0100");
-    EXPECT_EQ(host.Hangs(), 0u);
+// The host's work inside a host message while a window on its own thread opens its bar at
+// start-up (OpenStartup set). Afterwards both windows have their bars open and nothing hung.
+struct StartupCase {
+    const char* name;
+    bool firstWindowBefore; // window 0 exists, its bar open, before the work is armed
+    UINT hookedMessage;     // to any window, while window 1 (or 0) is created
+    std::function<bool(Host&, const Scene&)> work;
+    bool onlyPluginValuesRead; // every settings read in the log is one of the plug-in's values
+};
+
+void PrintTo(const StartupCase& startup, std::ostream* out) {
+    *out << startup.name;
 }
 
-// With OpenStartup set, a window created on its own thread opens its bar during its creation
-// event; the host meanwhile gives another window's thread an event.
-TEST_F(ThreadsAndReentryTest, EventForAnotherWindowWhileABarOpensAtCreation) {
+class StartupReentryTest : public ThreadsAndReentryTest,
+                           public testing::WithParamInterface<StartupCase> {};
+
+TEST_P(StartupReentryTest, BothWindowsOpenTheirBars) {
+    const StartupCase& startup = GetParam();
     Host& host = Start(true);
     host.StoreWriteDword(PluginKey, Subkey, L"OpenStartup", 1);
-    HWND first = NewWindow();
-    ASSERT_TRUE(IsChecked(first)) << "the bar did not open at start-up";
+    if (startup.firstWindowBefore) {
+        m_scene.windows.push_back(NewWindow());
+        ASSERT_TRUE(IsChecked(m_scene.windows[0])) << "the bar did not open at start-up";
+    }
     std::atomic<bool> acted{false};
-    host.RunInsideHostMessage(nullptr, kMsgOpenCustomBar, [&] {
-        host.SendEvent(first, kEventCaretMoved);
+    std::atomic<bool> workWent{false};
+    host.RunInsideHostMessage(nullptr, startup.hookedMessage, [&] {
+        workWent = startup.work(host, m_scene);
         acted = true;
     });
-    HWND second = NewWindow();
-    EXPECT_TRUE(acted.load());
-    EXPECT_TRUE(IsChecked(second));
-    EXPECT_EQ(host.Hangs(), 0u);
-}
-
-// Two windows created at once on their own threads: the second one's bar opens at start-up while
-// the first frame still reads the settings from the store. It must open with the stored settings
-// (the stored face, the stored file), not with the record as it is before any load.
-TEST_F(ThreadsAndReentryTest, SecondWindowCreatedWhileTheFirstFrameLoadsTheSettings) {
-    Host& host = Start(true);
-    host.StoreWriteDword(PluginKey, Subkey, L"OpenStartup", 1);
-    std::atomic<bool> opened{false};
-    host.RunInsideHostMessage(nullptr, kMsgReadProfile, [&] {
-        host.CreateMainWindowOnNewThread();
-        opened =
-            WaitUntil([&] { return CountMessages(host.Messages(), kMsgOpenCustomBar) > 0; }, 5000);
-    });
-    HWND first = NewWindow();
+    NewWindow();
     ASSERT_TRUE(WaitUntil([&] { return host.MainWindows().size() == 2; }));
     host.Pump();
-    EXPECT_TRUE(opened.load()) << "the second window's bar did not open meanwhile";
+    EXPECT_TRUE(acted.load()) << "the message did not come";
+    EXPECT_TRUE(workWent.load()) << "the host's work inside the message failed";
     for (HWND main : host.MainWindows()) {
         EXPECT_TRUE(IsChecked(main));
     }
-    for (const auto& entry : host.Messages()) {
-        if (entry.message == kMsgReadProfile) {
-            EXPECT_EQ(entry.detail.rfind(L"read key=7fffff30", 0), 0u)
-                << "only the plug-in's own values are read: the stored face needs no display font";
+    if (startup.onlyPluginValuesRead) {
+        for (const auto& entry : host.Messages()) {
+            if (entry.message == kMsgReadProfile) {
+                EXPECT_EQ(entry.detail.rfind(L"read key=7fffff30", 0), 0u)
+                    << "only the plug-in's own values are read: the stored face needs no "
+                       "display font";
+            }
         }
     }
-    EXPECT_TRUE(IsChecked(first));
     EXPECT_EQ(host.Hangs(), 0u);
 }
+
+// While window 1's bar opens at its creation, the host gives window 0's thread an event.
+bool EventForTheFirstWindow(Host& host, const Scene& scene) {
+    host.SendEvent(scene.windows[0], kEventCaretMoved);
+    return true;
+}
+
+// While the first frame reads the settings from the store, a second window is created on its own
+// thread, and its bar opens meanwhile. It must open with the stored settings (the stored face,
+// the stored file), not with the record as it is before any load.
+bool CreateAWindowWhileTheSettingsAreRead(Host& host, const Scene&) {
+    host.CreateMainWindowOnNewThread();
+    return WaitUntil([&] { return CountMessages(host.Messages(), kMsgOpenCustomBar) > 0; }, 5000);
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(
+    Reentry, StartupReentryTest,
+    testing::Values(
+        StartupCase{"EventForAnotherWindowWhileABarOpensAtCreation", true, kMsgOpenCustomBar,
+                    EventForTheFirstWindow, false},
+        StartupCase{"SecondWindowCreatedWhileTheFirstFrameLoadsTheSettings", false,
+                    kMsgReadProfile, CreateAWindowWhileTheSettingsAreRead, true}),
+    [](const auto& param) { return std::string(param.param.name); });
+// clang-format on
 
 // The unload while a window's thread with an open bar does not pump for a while: the unload
 // may not wait for it forever, and after it nothing of the plug-in's may run on that thread.

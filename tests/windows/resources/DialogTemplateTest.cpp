@@ -33,27 +33,27 @@ constexpr DWORD kDropDown = CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP;
 
 // Template 125, in tab order.
 constexpr ExpectedControl kPropertiesControls[] = {
-    {-1, L"Static", L"カスタム バーの位置(&C):", kLabel, 8, 9, 76, 8},
-    {1020, L"ComboBox", L"", kDropDown, 94, 7, 90, 104},
-    {1030, L"Static", L"", SS_ETCHEDHORZ, 7, 25, 218, 1},
-    {-1, L"Static", L"対象文字の位置(&T):", kLabel, 8, 34, 75, 8},
-    {1021, L"ComboBox", L"", kDropDown, 94, 32, 90, 104},
-    {-1, L"Static", L"イメージの並べ方(&A):", kLabel, 8, 51, 75, 8},
-    {1022, L"ComboBox", L"", kDropDown, 94, 49, 90, 104},
-    {-1, L"Static", L"イメージのフォント(&F):", kLabel, 8, 69, 75, 8},
-    {1023, L"ComboBox", L"", kDropDown | CBS_OWNERDRAWFIXED, 94, 67, 131, 104},
-    {1026, L"Button", L"字形がある文字から一覧する(&G)", BS_AUTOCHECKBOX | WS_TABSTOP, 8, 97, 105,
+    {-1, L"Static", L"カスタム バーの位置(&C):", kLabel, 8, 9, 94, 8},
+    {1020, L"ComboBox", L"", kDropDown, 106, 7, 90, 104},
+    {1030, L"Static", L"", SS_ETCHEDHORZ, 7, 25, 230, 1},
+    {-1, L"Static", L"対象文字の位置(&T):", kLabel, 8, 34, 94, 8},
+    {1021, L"ComboBox", L"", kDropDown, 106, 32, 90, 104},
+    {-1, L"Static", L"イメージの並べ方(&A):", kLabel, 8, 51, 94, 8},
+    {1022, L"ComboBox", L"", kDropDown, 106, 49, 90, 104},
+    {-1, L"Static", L"イメージのフォント(&F):", kLabel, 8, 69, 94, 8},
+    {1023, L"ComboBox", L"", kDropDown | CBS_OWNERDRAWFIXED, 106, 67, 131, 104},
+    {1026, L"Button", L"字形がある文字から一覧する(&G)", BS_AUTOCHECKBOX | WS_TABSTOP, 8, 97, 150,
      10},
-    {-1, L"Static", L"イメージのフォントサイズ(&S):", kLabel, 8, 114, 74, 8},
-    {1024, L"Edit", L"", ES_NUMBER | ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP, 94, 112, 32, 12},
+    {-1, L"Static", L"イメージのフォントサイズ(&S):", kLabel, 8, 114, 94, 8},
+    {1024, L"Edit", L"", ES_NUMBER | ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP, 106, 112, 32, 12},
     {1025, L"msctls_updown32", L"Spin1",
-     UDS_SETBUDDYINT | UDS_ALIGNRIGHT | UDS_AUTOBUDDY | UDS_ARROWKEYS | UDS_NOTHOUSANDS, 122, 113,
+     UDS_SETBUDDYINT | UDS_ALIGNRIGHT | UDS_AUTOBUDDY | UDS_ARROWKEYS | UDS_NOTHOUSANDS, 134, 113,
      11, 14},
     {-1, L"Static", L"参照するIVD_Sequences.txt(&I):", kLabel, 8, 131, 115, 8},
-    {1027, L"Edit", L"", ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP, 14, 143, 196, 14},
-    {1028, L"Button", L"...", BS_PUSHBUTTON | WS_TABSTOP, 211, 143, 14, 14},
-    {IDOK, L"Button", L"OK", BS_DEFPUSHBUTTON | WS_TABSTOP, 118, 163, 50, 14},
-    {IDCANCEL, L"Button", L"キャンセル", BS_PUSHBUTTON | WS_TABSTOP, 175, 163, 50, 14},
+    {1027, L"Edit", L"", ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP, 14, 143, 208, 14},
+    {1028, L"Button", L"...", BS_PUSHBUTTON | WS_TABSTOP, 223, 143, 14, 14},
+    {IDOK, L"Button", L"OK", BS_DEFPUSHBUTTON | WS_TABSTOP, 130, 163, 50, 14},
+    {IDCANCEL, L"Button", L"キャンセル", BS_PUSHBUTTON | WS_TABSTOP, 187, 163, 50, 14},
 };
 
 // Window class names compare without regard to case.
@@ -113,7 +113,7 @@ TEST_F(DialogTemplateTest, PropertiesDialogHasItsFrameFontAndControlsInTabOrder)
                                                 DS_CENTER | DS_SETFONT | DS_FIXEDSYS));
     EXPECT_EQ(dialog->exStyle, 0u);
     EXPECT_EQ(dialog->helpId, 0u);
-    EXPECT_EQ(dialog->cx, 232);
+    EXPECT_EQ(dialog->cx, 244);
     EXPECT_EQ(dialog->cy, 184);
     EXPECT_EQ(dialog->menu, NameOrOrdinal{});
     EXPECT_EQ(dialog->windowClass, NameOrOrdinal{});

@@ -6,6 +6,8 @@
 // deactivates the window of another program running beside it, which then loses its focus at any
 // moment. On a desktop of its own a program's windows keep the foreground and the focus it gives
 // them, however many programs run at once.
+#include "ProcessStart.h"
+
 #include <windows.h>
 
 #include <cstdio>
@@ -149,22 +151,16 @@ int wmain(int argc, wchar_t** argv) {
     startup.hStdOutput = GetStdHandle(STD_OUTPUT_HANDLE);
     startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
     PROCESS_INFORMATION process{};
-    // Wine's process creation itself fails now and then on a busy machine (error 1359, an
-    // internal error, before the program runs a single instruction): such a start is tried again,
-    // a bounded number of times, since nothing of the test has happened yet.
-    constexpr int StartAttempts = 5;
-    for (int attempt = 1;; ++attempt) {
-        if (CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, TRUE,
-                           CREATE_SUSPENDED, nullptr, nullptr, &startup, &process)) {
-            break;
-        }
-        const DWORD error = GetLastError();
-        std::fprintf(stderr, "own_desktop_run: cannot start %ls, error %lu (attempt %d of %d)\n",
-                     program.c_str(), error, attempt, StartAttempts);
-        if (attempt == StartAttempts || error != ERROR_INTERNAL_ERROR) {
-            return 1;
-        }
-        Sleep(static_cast<DWORD>(250 * attempt));
+    const glyphwell::test::ProcessStart start =
+        glyphwell::test::StartProcess(program, commandLine, CREATE_SUSPENDED, startup, process);
+    if (start.internalFailures > 0) {
+        std::fprintf(stderr, "own_desktop_run: %ls met error 1359 at %d start(s), started again\n",
+                     program.c_str(), start.internalFailures);
+    }
+    if (!start.started) {
+        std::fprintf(stderr, "own_desktop_run: cannot start %ls, error %lu\n", program.c_str(),
+                     start.error);
+        return 1;
     }
     OwnedHandle thread(process.hThread);
     OwnedHandle child(process.hProcess);

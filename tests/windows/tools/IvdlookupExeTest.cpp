@@ -187,16 +187,12 @@ TEST(IvdlookupExe, WritesJapaneseToAConsoleAsUtf16) {
     startup.hStdOutput = screen;
     startup.hStdError = screen;
     PROCESS_INFORMATION process{};
-    std::wstring commandLine =
-        Quoted(Ivdlookup()) + L" --sequences " + Quoted(sequences) + L" \x845B";
-    ASSERT_TRUE(CreateProcessW(Ivdlookup().c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0,
-                               nullptr, nullptr, &startup, &process))
-        << "cannot start the program, error " << GetLastError();
-    WaitForSingleObject(process.hProcess, 60000);
+    const ProcessStart start = StartProcess(
+        Ivdlookup(), Quoted(Ivdlookup()) + L" --sequences " + Quoted(sequences) + L" \x845B", 0,
+        startup, process);
+    ASSERT_TRUE(start.started) << "cannot start the program, error " << start.error;
     DWORD exitCode = 0;
-    GetExitCodeProcess(process.hProcess, &exitCode);
-    CloseHandle(process.hThread);
-    CloseHandle(process.hProcess);
+    WaitForProgram(process, exitCode);
     EXPECT_EQ(exitCode, 0u);
 
     CONSOLE_SCREEN_BUFFER_INFO info{};

@@ -3,6 +3,8 @@
 // neither pipe can fill up and stall it).
 #pragma once
 
+#include "../support/ProcessStart.h"
+
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -50,7 +52,21 @@ inline std::wstring Quoted(const std::wstring& argument) {
     return L"\"" + argument + L"\"";
 }
 
-// commandLine holds the program's own quoted path first, as CreateProcessW wants it.
+// Waits for a started program to end, a minute at most (a program that does not end is a failure
+// of its own, and is ended), keeps its exit code and closes its handles.
+inline void WaitForProgram(const PROCESS_INFORMATION& process, DWORD& exitCode) {
+    if (WaitForSingleObject(process.hProcess, 60000) != WAIT_OBJECT_0) {
+        ADD_FAILURE() << "the program did not end within a minute";
+        TerminateProcess(process.hProcess, 0xFFFFFFFF);
+        WaitForSingleObject(process.hProcess, 5000);
+    }
+    GetExitCodeProcess(process.hProcess, &exitCode);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+}
+
+// The program is started with its own quoted path first on the command line, as CreateProcessW
+// wants it.
 inline ProgramResult RunProgram(const std::wstring& program, const std::wstring& arguments,
                                 const std::wstring& scratchFolder) {
     ProgramResult result;
@@ -74,15 +90,12 @@ inline ProgramResult RunProgram(const std::wstring& program, const std::wstring&
     startup.hStdOutput = out;
     startup.hStdError = err;
     PROCESS_INFORMATION process{};
-    std::wstring commandLine = Quoted(program) + L" " + arguments;
-    if (CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, TRUE,
-                       CREATE_NO_WINDOW, nullptr, nullptr, &startup, &process)) {
-        WaitForSingleObject(process.hProcess, 60000);
-        GetExitCodeProcess(process.hProcess, &result.exitCode);
-        CloseHandle(process.hThread);
-        CloseHandle(process.hProcess);
+    const ProcessStart start = StartProcess(program, Quoted(program) + L" " + arguments,
+                                            CREATE_NO_WINDOW, startup, process);
+    if (start.started) {
+        WaitForProgram(process, result.exitCode);
     } else {
-        ADD_FAILURE() << "cannot start the program, error " << GetLastError();
+        ADD_FAILURE() << "cannot start the program, error " << start.error;
     }
     CloseHandle(out);
     CloseHandle(err);

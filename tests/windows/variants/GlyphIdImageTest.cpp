@@ -178,9 +178,25 @@ protected:
     }
 
     std::vector<Pixels> Pictures(GlyphDrawing drawing) {
-        const platform::ScopedImageList images =
-            BuildGlyphImageList(m_screen.Get(), m_image.side, m_image.side, m_image.font,
-                                GetParam().base, m_covered, m_selectors, drawing);
+        return PicturesOf(BuildGlyphImageList(m_screen.Get(), m_image.side, m_image.side,
+                                              m_image.font, GetParam().base, m_covered, m_selectors,
+                                              drawing));
+    }
+
+    // The pictures as the refresh makes them, with the glyph ids of the table above given (0 for
+    // a missing sequence) instead of read from the font.
+    std::vector<Pixels> PicturesOfKnownGlyphs() {
+        std::vector<std::uint16_t> glyphs;
+        for (const SequenceGlyph& sequence : GetParam().glyphs) {
+            glyphs.push_back(sequence.glyph);
+        }
+        glyphs.resize(m_selectors.size(), 0);
+        return PicturesOf(BuildGlyphImageList(m_screen.Get(), m_image.side, m_image.side,
+                                              m_image.font, GetParam().base, m_covered, m_selectors,
+                                              glyphs));
+    }
+
+    std::vector<Pixels> PicturesOf(const platform::ScopedImageList& images) {
         std::vector<Pixels> pictures;
         if (images.Get() == nullptr) {
             ADD_FAILURE() << "no image list";
@@ -231,6 +247,18 @@ TEST_P(GlyphIdImages, SameShapeSamePictureOtherShapeOtherPicture) {
         }
     }
     EXPECT_GT(ownShapes, 4u);
+}
+
+// The refresh's images, drawn from the glyph ids that the coverage cache keeps, are the very
+// pictures of the glyph ids read from the font: no other colour depth bends their greys.
+TEST_P(GlyphIdImages, KnownGlyphIdsGiveTheSamePictures) {
+    const std::vector<Pixels> read = Pictures(GlyphDrawing::ByGlyphId);
+    const std::vector<Pixels> known = PicturesOfKnownGlyphs();
+    ASSERT_EQ(known.size(), read.size());
+    for (size_t i = 0; i < read.size(); ++i) {
+        SCOPED_TRACE(Name(GetParam(), m_selectors[i]));
+        EXPECT_TRUE(known[i] == read[i]);
+    }
 }
 
 // The base alone has the same picture by glyph id as by DrawTextW: the glyph sits exactly where

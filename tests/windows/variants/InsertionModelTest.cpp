@@ -78,6 +78,10 @@ TEST_P(InsertionModelTest, EveryPositionModeAndPickAgreesWithThePlan) {
     bar.hwndDialog = nullptr;
     size_t cases = 0;
     size_t edits = 0;
+    // Hidden: nothing here looks at the picture, and the view drew itself again after every edit,
+    // which was four fifths of the run's time (some 55 ms an insertion under Wine, far more on a
+    // busy machine) and made the run's length a matter of the machine's load.
+    ShowWindow(m_main, SW_HIDE);
     for (int32_t mode = 0; mode <= 2; ++mode) {
         UseSettings(mode, 2, kHanaMinA);
         for (const Place& anchorAt : places) {
