@@ -26,6 +26,8 @@ public:
     // Replaces what the face gives with what cmapTable gives (an empty table: no glyph at all).
     // Throws std::bad_alloc, leaving no glyph.
     void Read(opentype::Bytes cmapTable);
+    // The same with a table read into memory already, which the face takes over instead of a copy.
+    void Adopt(std::vector<std::uint8_t> cmapTable);
 
     // The glyph of base followed by selector (0: the base alone), as
     // CmapGlyphLookup::VariationGlyph gives it over the whole table.

@@ -1,9 +1,11 @@
 #include "variants/FontTableAccess.h"
 
 #include "variants/CmapCoverage.h"
+#include "variants/SelectedFontGlyphs.h"
 
 #include <dwrite_3.h>
 
+#include <array>
 #include <utility>
 
 namespace glyphwell {
@@ -74,14 +76,18 @@ void ReleaseDirectWrite() noexcept {
 
 namespace {
 
+// The font of the system collection that DirectWrite matches to font; no face is opened.
+bool MatchLogFont(const DirectWriteSession& session, const LOGFONTW& font,
+                  platform::ComPtr<IDWriteFont>& matched) {
+    return session.Started() &&
+           SUCCEEDED(session.Interop()->CreateFontFromLOGFONT(&font, matched.Put())) && matched;
+}
+
 bool MatchFont(const DirectWriteSession& session, const LOGFONTW& font,
                platform::ComPtr<IDWriteFont>& matched, platform::ComPtr<IDWriteFontFace>& face) {
     face.Reset();
-    if (!session.Started() ||
-        FAILED(session.Interop()->CreateFontFromLOGFONT(&font, matched.Put())) || !matched) {
-        return false;
-    }
-    return SUCCEEDED(matched->CreateFontFace(face.Put())) && static_cast<bool>(face);
+    return MatchLogFont(session, font, matched) && SUCCEEDED(matched->CreateFontFace(face.Put())) &&
+           static_cast<bool>(face);
 }
 
 } // namespace
@@ -102,8 +108,19 @@ bool MatchFontFace(const DirectWriteSession& session, const LOGFONTW& font, Matc
     return true;
 }
 
-bool IsRequestedFace(const MatchedFace& match, std::wstring_view requested) {
-    return match.face && IsFamilyNameOf(requested, match.familyNames);
+bool MatchRequestedFamily(const DirectWriteSession& session, const LOGFONTW& font,
+                          std::vector<LocalizedFamilyName>& names) {
+    names.clear();
+    platform::ComPtr<IDWriteFont> matched;
+    if (!MatchLogFont(session, font, matched)) {
+        return false;
+    }
+    names = Win32FamilyNames(matched.Get());
+    if (!IsFamilyNameOf(font.lfFaceName, names)) {
+        names.clear();
+        return false;
+    }
+    return true;
 }
 
 LOGFONTW LogFontOfKey(const FontKey& key) {
@@ -116,55 +133,70 @@ LOGFONTW LogFontOfKey(const FontKey& key) {
 
 namespace {
 
-// The face that key's LOGFONTW matches, when it is the face asked for (not a substitute).
-bool MatchImageFontFace(const DirectWriteSession& session, const FontKey& key, MatchedFace& match) {
+// The 'cmap' table of the face that GDI selects for font, which the images are drawn in, when
+// GDI gives that face one of names: GDI may draw a request in another face (one that has the
+// charset asked for, say) where DirectWrite matches the face named.
+bool ReadDrawnFaceCmap(const LOGFONTW& font, const std::vector<LocalizedFamilyName>& names,
+                       std::vector<std::uint8_t>& table) {
+    table.clear();
+    const platform::ScopedMemoryDC dc(nullptr);
+    const platform::ScopedFont gdiFont(CreateFontIndirectW(&font));
+    if (dc.Get() == nullptr || gdiFont.Get() == nullptr) {
+        return false;
+    }
+    const platform::ScopedSelectObject selected(dc.Get(), gdiFont.Get());
+    std::array<wchar_t, LF_FACESIZE> face{};
+    if (!selected.Succeeded() ||
+        GetTextFaceW(dc.Get(), static_cast<int>(face.size()), face.data()) <= 0) {
+        return false;
+    }
+    face.back() = L'\0';
+    return IsFamilyNameOf(face.data(), names) && ReadSelectedFontCmap(dc.Get(), table);
+}
+
+// The 'cmap' table of the image font of key: the face DirectWrite matches must carry the name
+// asked for, and GDI must draw that face.
+bool ReadImageFontCmap(const FontKey& key, std::vector<std::uint8_t>& table) {
+    const DirectWriteSession session;
     const LOGFONTW requested = LogFontOfKey(key);
-    return MatchFontFace(session, requested, match) && IsRequestedFace(match, requested.lfFaceName);
+    std::vector<LocalizedFamilyName> names;
+    return MatchRequestedFamily(session, requested, names) &&
+           ReadDrawnFaceCmap(requested, names, table);
 }
 
 } // namespace
 
 bool FamilyNamesOfImageFont(const FontKey& key, std::vector<LocalizedFamilyName>& names) {
-    names.clear();
     const DirectWriteSession session;
-    MatchedFace match;
-    if (!MatchImageFontFace(session, key, match)) {
-        return false;
-    }
-    names = std::move(match.familyNames);
-    return true;
+    return MatchRequestedFamily(session, LogFontOfKey(key), names);
 }
 
 bool BuildFontCoverage(const FontKey& key, CoverageList& coverage) {
     coverage.Clear();
-    const DirectWriteSession session;
-    MatchedFace match;
-    if (!MatchImageFontFace(session, key, match)) {
+    std::vector<std::uint8_t> table;
+    if (!ReadImageFontCmap(key, table)) {
         return false;
     }
-    return ReadCmapTable(match.face.Get(), [&coverage](std::span<const std::uint8_t> table) {
-        if (!table.empty()) {
-            ReadIvsCoverage(table, coverage);
-        }
-    });
+    if (!table.empty()) {
+        ReadIvsCoverage(table, coverage);
+    }
+    return true;
 }
 
 bool BuildFontCoverageEntry(const FontKey& key, FontCoverageEntry& entry) {
     entry.coverage.Clear();
     entry.glyphs.Read({});
     entry.hasGlyphs = false;
-    const DirectWriteSession session;
-    MatchedFace match;
-    if (!MatchImageFontFace(session, key, match)) {
+    std::vector<std::uint8_t> table;
+    if (!ReadImageFontCmap(key, table)) {
         return false;
     }
-    return ReadCmapTable(match.face.Get(), [&entry](std::span<const std::uint8_t> table) {
-        if (!table.empty()) {
-            ReadIvsCoverage(table, entry.coverage);
-        }
-        entry.glyphs.Read(table);
-        entry.hasGlyphs = true;
-    });
+    if (!table.empty()) {
+        ReadIvsCoverage(table, entry.coverage);
+    }
+    entry.glyphs.Adopt(std::move(table));
+    entry.hasGlyphs = true;
+    return true;
 }
 
 namespace {
@@ -202,8 +234,7 @@ bool LocalFileOf(IDWriteFontFile* file, std::uint32_t faceIndex, FontFileIdentit
 bool IdentifyFontFile(const DirectWriteSession& session, const LOGFONTW& font,
                       FontFileIdentity& identity) {
     platform::ComPtr<IDWriteFont> matched;
-    if (!session.Started() ||
-        FAILED(session.Interop()->CreateFontFromLOGFONT(&font, matched.Put())) || !matched) {
+    if (!MatchLogFont(session, font, matched)) {
         return false;
     }
     // Where DirectWrite can tell the file without opening the face (Windows 10 on), it is asked

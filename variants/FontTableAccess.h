@@ -1,5 +1,6 @@
-// A font's 'cmap' table through DirectWrite: the shared factory, its GDI interop and a font face
-// per LOGFONTW. The table's bytes go to the portable reader; DirectWrite never reaches it.
+// A font's 'cmap' table: through DirectWrite (the shared factory, its GDI interop and a font face
+// per LOGFONTW) for the font list, and for the image font from the face GDI draws it in, checked
+// against DirectWrite's family names. The table's bytes go to the portable reader.
 #pragma once
 
 #include "platform/ScopeGuards.h"
@@ -15,7 +16,6 @@
 #include <compare>
 #include <span>
 #include <string>
-#include <string_view>
 #include <vector>
 
 namespace glyphwell {
@@ -57,11 +57,13 @@ struct MatchedFace {
 [[nodiscard]] bool MatchFontFace(const DirectWriteSession& session, const LOGFONTW& font,
                                  MatchedFace& match);
 
-// Whether the face matched to the name requested is the one asked for, and so the image font:
-// DirectWrite matches a near face to a name it does not have (a substitute), and only a face
-// that carries the name requested among its family names, in any locale and letter case aside
-// as GDI takes it, is the face that GDI draws under that name.
-[[nodiscard]] bool IsRequestedFace(const MatchedFace& match, std::wstring_view requested);
+// The Win32 family names of the font DirectWrite matches to font, when the face name font asks
+// for is one of them (IsFamilyNameOf); false, names empty, otherwise. DirectWrite matches a near
+// font to a name it does not have (a substitute); only a font that carries the name requested
+// among its family names, in any locale and letter case aside as GDI takes it, is the one asked
+// for. Opens no face.
+[[nodiscard]] bool MatchRequestedFamily(const DirectWriteSession& session, const LOGFONTW& font,
+                                        std::vector<LocalizedFamilyName>& names);
 
 // Calls read with the face's 'cmap' bytes (empty when the font has no such table) and gives the
 // table back on every way out, exceptions included. False when the table could not be asked for.
@@ -88,15 +90,18 @@ template <class Reader>
 // The LOGFONTW of key: zeros but the charset and the face name.
 [[nodiscard]] LOGFONTW LogFontOfKey(const FontKey& key);
 
-// The family names of the face that the image font of key is (IsRequestedFace); false when no
-// face is.
+// The family names of the font that the image font of key is (MatchRequestedFamily); false when
+// no font is.
 [[nodiscard]] bool FamilyNamesOfImageFont(const FontKey& key,
                                           std::vector<LocalizedFamilyName>& names);
 
-// Fills coverage with what the font of key lists. False when DirectWrite could not open it, or
-// matched a face that is not the one requested (IsRequestedFace).
+// Fills coverage with what the image font of key lists in its 'cmap' table, read through
+// GetFontData from the face that GDI selects for key's LOGFONTW, the face the images are drawn
+// in. False when DirectWrite matches no font carrying the name asked for (MatchRequestedFamily),
+// when GDI selects a face under none of that font's family names (a substitute), or when the
+// table could not be read; a face without a 'cmap' table gives an empty list.
 [[nodiscard]] bool BuildFontCoverage(const FontKey& key, CoverageList& coverage);
-// The same, with the face's glyph ids read from the same table into the entry.
+// The same, the entry keeping the table read for the face's glyph ids.
 [[nodiscard]] bool BuildFontCoverageEntry(const FontKey& key, FontCoverageEntry& entry);
 
 // Which file a font is in: its path, the stamp of the file's version (its write time, size and id)

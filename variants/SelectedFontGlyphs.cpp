@@ -8,21 +8,28 @@ constexpr DWORD kCmapTag = 0x70616D63; // 'cmap'
 
 std::vector<std::uint8_t> ReadCmap(HDC dc) {
     std::vector<std::uint8_t> table;
-    if (dc == nullptr) {
-        return table;
-    }
-    const DWORD size = GetFontData(dc, kCmapTag, 0, nullptr, 0);
-    if (size == GDI_ERROR || size == 0) {
-        return table;
-    }
-    table.resize(size);
-    if (GetFontData(dc, kCmapTag, 0, table.data(), size) != size) {
-        table.clear();
+    if (dc != nullptr) {
+        (void)ReadSelectedFontCmap(dc, table);
     }
     return table;
 }
 
 } // namespace
+
+bool ReadSelectedFontCmap(HDC dc, std::vector<std::uint8_t>& table) {
+    table.clear();
+    // GDI_ERROR: no such table (or no font selected).
+    const DWORD size = GetFontData(dc, kCmapTag, 0, nullptr, 0);
+    if (size == GDI_ERROR || size == 0) {
+        return true;
+    }
+    table.resize(size);
+    if (GetFontData(dc, kCmapTag, 0, table.data(), size) != size) {
+        table.clear();
+        return false;
+    }
+    return true;
+}
 
 SelectedFontGlyphs::SelectedFontGlyphs(HDC dc) : m_table(ReadCmap(dc)), m_lookup(m_table) {}
 

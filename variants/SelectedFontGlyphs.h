@@ -32,6 +32,11 @@ private:
     CmapGlyphLookup m_lookup;
 };
 
+// Replaces table with the 'cmap' table of the font selected into dc, left empty when that font
+// has none. False, the table empty, when GDI gave fewer bytes than it said the table holds.
+// Throws std::bad_alloc.
+[[nodiscard]] bool ReadSelectedFontCmap(HDC dc, std::vector<std::uint8_t>& table);
+
 // Where DrawTextW with DT_SINGLELINE | DT_CENTER | DT_VCENTER puts a text whose extent is size in
 // rect: its top-left corner.
 [[nodiscard]] POINT CentredOrigin(const RECT& rect, SIZE size) noexcept;

@@ -1,16 +1,18 @@
-// Building HanaMinA's coverage through DirectWrite against reading the same 'cmap' bytes with the
-// portable reader alone: what opening the font and fetching its table add.
+// Building HanaMinA's coverage (DirectWrite's match and names, the table from the face GDI selects)
+// against reading the same 'cmap' bytes with the portable reader alone: what finding the font,
+// checking it and fetching its table add.
 #include "bench/windows/support/BenchClock.h"
 #include "portable/FileContents.h"
 #include "variants/CmapCoverage.h"
 #include "variants/FaceNames.h"
 #include "variants/FontTableAccess.h"
+#include "variants/SelectedFontGlyphs.h"
 #include "variants/SfntTableDirectory.h"
 
 #include <windows.h>
 
 #include <cstdio>
-#include <span>
+#include <vector>
 
 using namespace glyphwell;
 
@@ -32,8 +34,23 @@ int main() {
     }
     const FontKey key{L"HanaMinA", SHIFTJIS_CHARSET};
     CoverageList built;
-    if (!BuildFontCoverage(key, built)) {
-        std::printf("skipped: DirectWrite does not open HanaMinA\n");
+    double first = 0;
+    {
+        // As in the editor's process: DirectWrite started (the plug-in keeps it) and GDI's fonts
+        // in use, another face drawn; only HanaMinA has not been loaded yet.
+        const DirectWriteSession started;
+        const platform::ScopedMemoryDC dc(nullptr);
+        const LOGFONTW other = LogFontOfKey({L"Tahoma", DEFAULT_CHARSET});
+        const platform::ScopedFont otherFont(CreateFontIndirectW(&other));
+        {
+            const platform::ScopedSelectObject selected(dc.Get(), otherFont.Get());
+            SIZE extent{};
+            (void)GetTextExtentPoint32W(dc.Get(), L"A", 1, &extent);
+        }
+        first = SecondsPerRun([&] { (void)BuildFontCoverage(key, built); }, 0);
+    }
+    if (built.Empty()) {
+        std::printf("skipped: HanaMinA is not taken as an image font\n");
         return 0;
     }
     const double build = SecondsPerRun([&] {
@@ -72,32 +89,67 @@ int main() {
             });
         }
     }
-    // Each step of a build on its own, for where the time of a build goes.
+    // Each step of a build on its own, for where the time of a build goes, and for scale the
+    // DirectWrite face that a build no longer opens.
     {
+        const double start = SecondsPerRun([] { const DirectWriteSession session; }, 0.3);
         const DirectWriteSession session;
         const LOGFONTW requested = LogFontOfKey(key);
         platform::ComPtr<IDWriteFont> font;
-        platform::ComPtr<IDWriteFontFace> face;
         const double match = SecondsPerRun(
             [&] {
                 font.Reset();
                 (void)session.Interop()->CreateFontFromLOGFONT(&requested, font.Put());
             },
             0.3);
+        const std::vector<LocalizedFamilyName> familyNames = Win32FamilyNames(font.Get());
+        const double names = SecondsPerRun([&] { (void)Win32FamilyNames(font.Get()).size(); }, 0.3);
+        const double select = SecondsPerRun(
+            [&] {
+                const platform::ScopedMemoryDC dc(nullptr);
+                const platform::ScopedFont gdiFont(CreateFontIndirectW(&requested));
+                const platform::ScopedSelectObject selected(dc.Get(), gdiFont.Get());
+            },
+            0.3);
+        const platform::ScopedMemoryDC dc(nullptr);
+        const platform::ScopedFont gdiFont(CreateFontIndirectW(&requested));
+        const platform::ScopedSelectObject selected(dc.Get(), gdiFont.Get());
+        const double faceName = SecondsPerRun(
+            [&] {
+                wchar_t face[LF_FACESIZE] = {};
+                (void)GetTextFaceW(dc.Get(), LF_FACESIZE, face);
+                (void)IsFamilyNameOf(face, familyNames);
+            },
+            0.3);
+        // A build reads the table into memory of its own; reading it again into the same memory
+        // shows what the copy costs without the memory's first use.
+        std::vector<std::uint8_t> fetched;
+        const double fetch = SecondsPerRun(
+            [&] {
+                std::vector<std::uint8_t> table;
+                (void)ReadSelectedFontCmap(dc.Get(), table);
+                fetched.swap(table);
+            },
+            0.3);
+        const double refetch =
+            SecondsPerRun([&] { (void)ReadSelectedFontCmap(dc.Get(), fetched); }, 0.3);
+        platform::ComPtr<IDWriteFontFace> face;
         const double open = SecondsPerRun(
             [&] {
                 face.Reset();
                 (void)font->CreateFontFace(face.Put());
             },
             0.3);
-        const double names = SecondsPerRun([&] { (void)Win32FamilyNames(font.Get()).size(); }, 0.3);
-        const double table = SecondsPerRun(
-            [&] { (void)ReadCmapTable(face.Get(), [](std::span<const std::uint8_t>) {}); }, 0.3);
-        std::printf("  its steps: match the LOGFONTW %.3f ms, open the face %.3f ms, family names "
-                    "%.3f ms, fetch the table %.3f ms, read it %.3f ms\n",
-                    match * 1e3, open * 1e3, names * 1e3, table * 1e3, read * 1e3);
+        std::printf("  its steps: start DirectWrite %.3f ms, match the LOGFONTW %.3f ms, family "
+                    "names %.3f ms, select the GDI font %.3f ms, check its face name %.3f ms, "
+                    "fetch the table (%zu bytes) %.3f ms, read it %.3f ms\n",
+                    start * 1e3, match * 1e3, names * 1e3, select * 1e3, faceName * 1e3,
+                    fetched.size(), fetch * 1e3, read * 1e3);
+        std::printf("  the table fetched again into the same memory: %.3f ms\n", refetch * 1e3);
+        std::printf("  not in a build: open the DirectWrite face %.3f ms\n", open * 1e3);
     }
-    std::printf("HanaMinA, %zu sequences: DirectWrite build %.3f ms, table read %.3f ms\n",
+    std::printf("first build of this process (GDI loads the face): %.3f ms\n", first * 1e3);
+    std::printf("HanaMinA, %zu sequences: coverage build %.3f ms, table read %.3f ms\n",
                 built.Count(), build * 1e3, read * 1e3);
     std::printf("portable reader from the file (%zu bytes read each time): %.3f ms\n", bytes.size(),
                 fromFile * 1e3);

@@ -49,6 +49,9 @@ void ExpectCase(const GlyphLookupCase& testCase) {
     const CmapGlyphLookup lookup(table.Span());
     FaceGlyphs face;
     face.Read(table.Span());
+    // A table the face takes over answers as one it copies.
+    FaceGlyphs adopted;
+    adopted.Adopt(testCase.table.Bytes());
     EXPECT_EQ(lookup.HasCharacterMap(), testCase.hasCharacterMap);
     for (const GlyphQuery& query : testCase.queries) {
         SCOPED_TRACE(QueryName(query));
@@ -57,6 +60,7 @@ void ExpectCase(const GlyphLookupCase& testCase) {
         EXPECT_EQ(glyph, query.glyph);
         ExpectConsistent(lookup, query.base, query.selector, found, glyph);
         ExpectFaceGlyphsAgree(lookup, face, query.base, query.selector);
+        ExpectFaceGlyphsAgree(lookup, adopted, query.base, query.selector);
     }
 }
 

@@ -15,7 +15,7 @@ namespace {
 
 int g_builds = 0;
 
-// BuildFontCoverage, counted: a call is a font opened through DirectWrite.
+// BuildFontCoverage, counted: a call is a font looked for and its table read.
 bool CountedBuild(const FontKey& key, CoverageList& coverage) {
     ++g_builds;
     return BuildFontCoverage(key, coverage);
@@ -34,11 +34,13 @@ TEST(BuildFontCoverageTest, OnlyTheFaceAskedForCounts) {
     struct Case {
         const wchar_t* face;
         bool opens;
+        uint8_t charSet = SHIFTJIS_CHARSET;
     };
     const Case cases[] = {
         {kHanaMinA, true},
         {kIpamj, true},
         {kNotoSerifJp, true},
+        {kHanaMinA, true, DEFAULT_CHARSET},
         // Letter case aside, as GDI compares face names: GDI draws these as HanaMinA.
         {L"hanamina", true},
         {L"HANAMINA", true},
@@ -48,13 +50,23 @@ TEST(BuildFontCoverageTest, OnlyTheFaceAskedForCounts) {
         {L"MS Mincho", false}, // not installed: DirectWrite matches nothing or another face
                                // {L"Glyphwell No Such Face", false}, // not installed
         {L"", false},
+        // DirectWrite matches HanaMinA, but GDI draws a request for a charset that HanaMinA lacks
+        // in another face (DejaVu Sans, Droid Sans Fallback here): its images would not be
+        // HanaMinA's.
+        {kHanaMinA, false, ARABIC_CHARSET},
+        {kHanaMinA, false, HANGUL_CHARSET},
     };
     for (const Case& c : cases) {
         CoverageList coverage;
-        EXPECT_EQ(BuildFontCoverage(Named(c.face), coverage), c.opens) << devhost::Narrow(c.face);
+        EXPECT_EQ(BuildFontCoverage({c.face, c.charSet}, coverage), c.opens)
+            << devhost::Narrow(c.face) << " charset " << int{c.charSet};
         if (!c.opens) {
             EXPECT_TRUE(coverage.Empty());
         }
+        FontCoverageEntry entry;
+        EXPECT_EQ(BuildFontCoverageEntry({c.face, c.charSet}, entry), c.opens)
+            << devhost::Narrow(c.face) << " charset " << int{c.charSet};
+        EXPECT_EQ(entry.hasGlyphs, c.opens);
     }
 }
 
