@@ -168,10 +168,26 @@ HFONT ViewFont(HWND view) {
     return reinterpret_cast<HFONT>(CallEdit(view, WM_GETFONT, 0, 0));
 }
 
-// Whether the text may hold an IVS selector (U+E0100..U+E01EF all begin with this high
+// Whether a text may hold an IVS selector (U+E0100..U+E01EF all begin with this high
 // surrogate): a text without one is shown just as the edit control lays it out.
-bool MayHoldSequence(const std::wstring& raw) {
-    return raw.find(L'\xDB40') != std::wstring::npos;
+bool MayHoldSequence(const std::wstring& text) {
+    return text.find(L'\xDB40') != std::wstring::npos;
+}
+
+// One line's text without its line break, asked of the edit control.
+std::wstring LineTextOf(HWND view, size_t lineStart) {
+    const auto length =
+        static_cast<size_t>(std::max<LRESULT>(CallEdit(view, EM_LINELENGTH, lineStart, 0), 0));
+    // EM_GETLINE takes the buffer's size in its first unit; a line shorter than one unit
+    // needs room for it all the same.
+    std::wstring text(std::max<size_t>(length, 1), L'\0');
+    text[0] = static_cast<wchar_t>(std::min<size_t>(length, 0xFFFF));
+    const LRESULT line = CallEdit(view, EM_LINEFROMCHAR, lineStart, 0);
+    const LRESULT copied = length == 0 ? 0
+                                       : CallEdit(view, EM_GETLINE, static_cast<WPARAM>(line),
+                                                  reinterpret_cast<LPARAM>(text.data()));
+    text.resize(std::min(length, static_cast<size_t>(std::max<LRESULT>(copied, 0))));
+    return text;
 }
 
 POINT PointOf(LRESULT position) {
@@ -211,16 +227,17 @@ struct ShownLine {
 // False when the line does not exist or none of its sequences is drawn by glyph (the line is
 // shown as the edit control lays it out). Only the edit control is asked: nothing here sends to
 // the view, so that it may run inside WM_PAINT.
-bool ShownLineOf(HWND view, ViewState& state, const std::wstring& raw, size_t lineIndex,
-                 ShownLine& line) {
+bool ShownLineOf(HWND view, ViewState& state, size_t lineIndex, ShownLine& line) {
     const HFONT font = ViewFont(view);
     const LRESULT begin = CallEdit(view, EM_LINEINDEX, lineIndex, 0);
-    if (font == nullptr || begin < 0 || static_cast<size_t>(begin) > raw.size()) {
+    if (font == nullptr || begin < 0) {
         return false;
     }
     line.begin = static_cast<size_t>(begin);
-    const auto length = static_cast<size_t>(CallEdit(view, EM_LINELENGTH, line.begin, 0));
-    line.text = raw.substr(line.begin, std::min(length, raw.size() - line.begin));
+    line.text = LineTextOf(view, line.begin);
+    if (!MayHoldSequence(line.text)) {
+        return false;
+    }
     line.collapsed.clear();
     line.glyphs.clear();
     for (const SequenceSpan& span : VariationSequencesIn(line.text, 0, line.text.size())) {
@@ -254,19 +271,17 @@ bool ShownLineOf(HWND view, ViewState& state, const std::wstring& raw, size_t li
 }
 
 // The line of a view offset, as shown; false as for ShownLineOf.
-bool ShownLineAt(HWND view, ViewState& state, const std::wstring& raw, size_t offset,
-                 ShownLine& line) {
+bool ShownLineAt(HWND view, ViewState& state, size_t offset, ShownLine& line) {
     const LRESULT lineIndex = CallEdit(view, EM_LINEFROMCHAR, offset, 0);
-    return lineIndex >= 0 && ShownLineOf(view, state, raw, static_cast<size_t>(lineIndex), line) &&
+    return lineIndex >= 0 && ShownLineOf(view, state, static_cast<size_t>(lineIndex), line) &&
            offset >= line.begin && offset - line.begin < line.shownX.size();
 }
 
 // Where the view shows the character at a view offset (EM_POSFROMCHAR as the view answers it).
 LRESULT ShownPosition(HWND view, ViewState& state, size_t offset) {
     const LRESULT position = CallEdit(view, EM_POSFROMCHAR, offset, 0);
-    const std::wstring raw = RawText(view);
     ShownLine line;
-    if (position == -1 || !MayHoldSequence(raw) || !ShownLineAt(view, state, raw, offset, line)) {
+    if (position == -1 || !ShownLineAt(view, state, offset, line)) {
         return position;
     }
     return static_cast<LRESULT>(
@@ -282,13 +297,12 @@ LPARAM EditPoint(HWND view, ViewState& state, LPARAM shown) {
     const int y = static_cast<short>(HIWORD(shown));
     RECT format{};
     CallEdit(view, EM_GETRECT, 0, reinterpret_cast<LPARAM>(&format));
-    const std::wstring raw = RawText(view);
-    if (x < format.left || x >= format.right || !MayHoldSequence(raw)) {
+    if (x < format.left || x >= format.right) {
         return shown;
     }
     const LRESULT hit = CallEdit(view, EM_CHARFROMPOS, 0, shown);
     ShownLine line;
-    if (hit == -1 || !ShownLineOf(view, state, raw, HIWORD(hit), line)) {
+    if (hit == -1 || !ShownLineOf(view, state, HIWORD(hit), line)) {
         return shown;
     }
     const size_t boundary = NearestShownBoundary(line.text, line.shownX, line.collapsed, x);
@@ -302,9 +316,10 @@ void PlaceCaret(HWND view, ViewState& state) {
     if (GetFocus() != view) {
         return;
     }
-    const std::wstring raw = RawText(view);
     ShownLine line;
-    if (MayHoldSequence(raw) && ShownLineAt(view, state, raw, state.caret, line)) {
+    POINT caret{};
+    if (ShownLineAt(view, state, state.caret, line) && GetCaretPos(&caret) &&
+        (caret.x != line.shownX[state.caret - line.begin] || caret.y != line.top)) {
         SetCaretPos(line.shownX[state.caret - line.begin], line.top);
     }
 }
@@ -370,12 +385,11 @@ void ComposeLine(HDC target, HDC picture, const RECT& format, int height, const 
 // except for the lines shown with collapsed selectors, put together from it (ComposeLine).
 void PaintShown(HWND view, ViewState& state, HDC target) {
     const HFONT font = ViewFont(view);
-    const std::wstring raw = RawText(view);
     RECT format{};
     CallEdit(view, EM_GETRECT, 0, reinterpret_cast<LPARAM>(&format));
     std::vector<ShownLine> lines;
     int height = 1;
-    if (font != nullptr && MayHoldSequence(raw)) {
+    if (font != nullptr) {
         const SavedDcState saved(target);
         SelectObject(target, font);
         TEXTMETRICW metrics{};
@@ -387,7 +401,7 @@ void PaintShown(HWND view, ViewState& state, HDC target) {
             static_cast<size_t>(std::max<LONG>(format.bottom - format.top, 0) / height) + 1;
         for (size_t index = first; index < count && index <= first + visible; ++index) {
             ShownLine line;
-            if (ShownLineOf(view, state, raw, index, line)) {
+            if (ShownLineOf(view, state, index, line)) {
                 lines.push_back(std::move(line));
             }
         }
@@ -478,7 +492,7 @@ LRESULT ViewProcedure(HWND view, UINT message, WPARAM wParam, LPARAM lParam) {
         return CallEdit(view, message, wParam, EditPoint(view, *state, lParam));
     }
     if (message == WM_LBUTTONDOWN || message == WM_LBUTTONDBLCLK || message == WM_LBUTTONUP ||
-        message == WM_MOUSEMOVE) {
+        (message == WM_MOUSEMOVE && (wParam & MK_LBUTTON) != 0)) {
         lParam = EditPoint(view, *state, lParam);
     }
     if (message == WM_SETFONT) {

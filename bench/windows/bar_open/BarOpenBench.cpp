@@ -32,6 +32,7 @@ using glyphwell::bench::TimedMessage;
 
 constexpr int Runs = 7;
 constexpr int BreakdownRuns = 5;
+constexpr UINT VersionMessage = 0x0828;
 constexpr UINT OpenBarMessage = 0x0849;
 constexpr UINT CloseBarMessage = 0x084A;
 constexpr WORD BarDialog = 124;
@@ -127,6 +128,10 @@ std::vector<Step> StepsOfOpening(const MessageTimeline& timeline, double end, HW
     const size_t init = first(0, dialog, WM_INITDIALOG, any);
     add("WM_INITDIALOG sent (dialog 124 and its controls created)", sentOf(init));
     add("WM_INITDIALOG returned", returnedOf(init));
+    // After it, the opening reads the sequence file and prepares the image font's coverage, with
+    // no message sent, before the first list.
+    const size_t version = first(init, main, VersionMessage, any);
+    add("the requirements checked (HOSTMSG_GET_VERSION returned)", returnedOf(version));
     const size_t pause =
         first(init, list, WM_SETREDRAW, [](const TimedMessage& m) { return m.wParam == FALSE; });
     add("the list's painting paused (WM_SETREDRAW FALSE sent)", sentOf(pause));

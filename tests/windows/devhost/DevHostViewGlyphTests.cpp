@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -173,9 +174,11 @@ constexpr KnownGlyph kIpamjGlyphs[] = {
 class ViewGlyphs : public HostTest {
 protected:
     // The view's pixels as the screen shows them.
-    std::unique_ptr<Picture> Capture() {
+    // With whole, the view is painted whole first; otherwise only what it invalidated itself.
+    std::unique_ptr<Picture> Capture(bool whole = true) {
         SetWindowPos(main, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_SHOWWINDOW);
-        RedrawWindow(view, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+        RedrawWindow(view, nullptr, nullptr,
+                     (whole ? RDW_INVALIDATE | RDW_ERASE : 0) | RDW_UPDATENOW);
         host->Pump();
         RECT client{};
         GetClientRect(view, &client);
@@ -364,6 +367,47 @@ TEST_F(ViewGlyphs, ClicksAndTheCaretFollowWhatIsShown) {
         EXPECT_EQ(caret.x, PositionOf(static_cast<size_t>(row.column)).x);
         const LRESULT hit = SendMessageW(view, EM_CHARFROMPOS, 0, at);
         EXPECT_EQ(LOWORD(hit), row.column);
+    }
+}
+
+// An edit or a selection change repaints what it moves: the edit control invalidates where it
+// lays the change out, which after a sequence is right of where the view shows it. The picture
+// the view paints by itself after each change equals the one painted whole.
+TEST_F(ViewGlyphs, ChangesRepaintWhereTheViewShowsThem) {
+    Start(IsolatedOptions(), false);
+    struct Row {
+        const char* what;
+        std::function<void()> change;
+    };
+    const Row rows[] = {
+        {"typing after the sequence",
+         [&] {
+             host->SetCaret(main, 0, 4);
+             host->RunOnWindowThread(main, [&] { SendMessageW(view, WM_CHAR, L'\u3068', 1); });
+         }},
+        {"selecting over the sequence", [&] { host->SetSelection(main, 0, 0, 0, 5); }},
+        {"selecting after it only", [&] { host->SetSelection(main, 0, 4, 0, 5); }},
+        {"deleting after it",
+         [&] {
+             host->SetSelection(main, 0, 3, 0, 4);
+             host->RunOnWindowThread(main, [&] { SendMessageW(view, WM_CLEAR, 0, 0); });
+         }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        host->SetText(main, L"\u845B\U000E0104x\u3068y\u3068");
+        host->SetCaret(main, 0, 6);
+        Capture();
+        row.change();
+        const auto byItself = Capture(false);
+        const auto whole = Capture();
+        int differing = 0;
+        for (int y = 0; y < whole->Height(); ++y) {
+            for (int x = 0; x < whole->Width(); ++x) {
+                differing += byItself->At(x, y) != whole->At(x, y) ? 1 : 0;
+            }
+        }
+        EXPECT_EQ(differing, 0) << "pixels left from before the change";
     }
 }
 
