@@ -46,6 +46,11 @@ public:
         case WM_INITDIALOG:
             result = OnInitDialog();
             return TRUE;
+        case WM_DESTROY:
+            // A pause that a refused opening left ends while the list still exists; the default
+            // handling follows.
+            m_openingPause.reset();
+            return FALSE;
         case WM_SIZE:
             LayoutVariantList(this->m_hWnd, m_hwndList, static_cast<short>(LOWORD(lParam)),
                               static_cast<short>(HIWORD(lParam)));
@@ -362,8 +367,6 @@ private:
     }
 
     LRESULT OnInitDialog() {
-        // A new dialog: a pause that a refused opening left belonged to the old one.
-        m_openingPause.reset();
         m_hwndList = GetDlgItem(this->m_hWnd, IDC_VARIANT_LIST);
         PrepareVariantList(m_hwndList);
         // A new bar shows the stored arrangement, not the template's.
