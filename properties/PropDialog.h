@@ -118,10 +118,8 @@ public:
     void OnDestroy() { m_fontItems.clear(); }
 
     void OnBrowse() {
-        std::wstring caption;
-        static_cast<void>(LoadResourceString(GetPluginModule(), IDS_DISPLAY_NAME, caption));
         ShellSequencesFileSource source;
-        BrowseForSequencesFile(m_hWnd, IDC_SEQUENCES_PATH, GetPluginModule(), source, caption);
+        BrowseForSequencesFile(m_hWnd, IDC_SEQUENCES_PATH, GetPluginModule(), source);
     }
 
     void BuildFontList(HWND comboBox) {

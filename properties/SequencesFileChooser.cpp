@@ -4,7 +4,6 @@
 
 #include <shlwapi.h>
 
-#include <cwchar>
 #include <string>
 #include <vector>
 
@@ -36,16 +35,6 @@ std::wstring WithoutLastElement(const std::wstring& path) {
     buffer.push_back(L'\0');
     PathRemoveFileSpecW(buffer.data());
     return buffer.data();
-}
-
-void Tell(HWND dialog, const std::wstring& caption, const std::wstring& text) {
-    MessageBoxW(dialog, text.c_str(), caption.c_str(), MB_ICONWARNING);
-}
-
-std::wstring WithCode(const wchar_t* text, HRESULT result) {
-    wchar_t code[16] = {};
-    swprintf(code, 16, L"0x%08lX", static_cast<unsigned long>(result));
-    return std::wstring(text) + L" (" + code + L")";
 }
 
 } // namespace
@@ -80,30 +69,18 @@ HRESULT ShellSequencesFileSource::Choose(HWND owner, const std::wstring& startFo
     return chooser.ResultPath(chosen) ? S_OK : E_FAIL;
 }
 
+// The user sees no message box of the chooser's own: a chooser that cannot be created or shown,
+// a cancel and a path longer than a stored path may be all leave the edit as it was, and the
+// path can still be typed.
 void BrowseForSequencesFile(HWND dialog, int pathEditId, HINSTANCE module,
-                            SequencesFileSource& source, const std::wstring& caption) {
+                            SequencesFileSource& source) {
     std::vector<wchar_t> buffer(ChooserPathCapacity, L'\0');
     const UINT length =
         GetDlgItemTextW(dialog, pathEditId, buffer.data(), static_cast<int>(buffer.size()));
     const std::wstring start = ResolveStartFolder(std::wstring(buffer.data(), length), module);
 
     std::wstring chosen;
-    const HRESULT result = source.Choose(dialog, start, chosen);
-    if (result == HRESULT_FROM_WIN32(ERROR_CANCELLED)) {
-        return; // the edit keeps its text
-    }
-    if (FAILED(result)) {
-        Tell(
-            dialog, caption,
-            WithCode(
-                L"ファイルを選択するダイアログを使用できませんでした。パスを直接入力してください。",
-                result));
-        return;
-    }
-    if (chosen.size() + 1 > ChooserPathCapacity) {
-        Tell(dialog, caption,
-             L"選んだファイルのパスが長すぎます (" + std::to_wstring(ChooserPathCapacity - 1) +
-                 L" 文字まで)。");
+    if (FAILED(source.Choose(dialog, start, chosen)) || chosen.size() + 1 > ChooserPathCapacity) {
         return;
     }
     SetDlgItemTextW(dialog, pathEditId, chosen.c_str());

@@ -36,9 +36,9 @@ public:
 };
 
 // Shows the chooser over dialog, starting from the text of its control pathEditId; a chosen file
-// replaces that text. When the chooser cannot be created or shown, or what it chose does not fit
-// ChooserPathCapacity, a message box captioned caption over dialog says so and the text stays.
+// replaces that text. When the chooser cannot be created or shown, is cancelled, or what it chose
+// does not fit ChooserPathCapacity, the text stays and nothing is shown.
 void BrowseForSequencesFile(HWND dialog, int pathEditId, HINSTANCE module,
-                            SequencesFileSource& source, const std::wstring& caption);
+                            SequencesFileSource& source);
 
 } // namespace glyphwell

@@ -241,11 +241,10 @@ private:
 };
 
 // What the button does with each answer of the chooser: a path as long as a stored path may be
-// (32767 characters) goes into the edit whole; a longer one, a failure of the chooser and a
-// chooser that cannot be created are told in a message box, and the edit keeps its text; a
-// cancel says nothing.
-TEST(BrowseForSequencesFileTest, TakesPathsAsLongAsAStoredPathAndSaysWhyNoneWasTaken) {
-    const std::wstring caption = L"Glyphwell chooser test";
+// (32767 characters) goes into the edit whole; a longer one, a cancel, a failure of the chooser
+// and a chooser that cannot be created leave the edit's text as it was, and none of them shows a
+// message box (the user meets only the plug-in's own few).
+TEST(BrowseForSequencesFileTest, TakesPathsAsLongAsAStoredPathAndKeepsTheTextOtherwise) {
     const std::wstring kept = L"C:\\kept\\IVD_Sequences.txt";
     const std::wstring longest = L"C:\\" + std::wstring(ChooserPathCapacity - 1 - 3, L'a');
     ASSERT_EQ(longest.size(), 32767u);
@@ -254,15 +253,14 @@ TEST(BrowseForSequencesFileTest, TakesPathsAsLongAsAStoredPathAndSaysWhyNoneWasT
         HRESULT result;
         std::wstring chosen;
         std::wstring expected; // the edit's text afterwards
-        std::wstring told;     // part of the message box's text; empty: no box
     };
     const Case cases[] = {
-        {"a short path", S_OK, L"C:\\x\\IVD_Sequences.txt", L"C:\\x\\IVD_Sequences.txt", L""},
-        {"the longest path", S_OK, longest, longest, L""},
-        {"one character too long", S_OK, longest + L"b", kept, L"32767"},
-        {"cancelled", HRESULT_FROM_WIN32(ERROR_CANCELLED), L"", kept, L""},
-        {"the chooser failed", E_FAIL, L"", kept, L"0x80004005"},
-        {"the chooser could not be created", REGDB_E_CLASSNOTREG, L"", kept, L"0x80040154"},
+        {"a short path", S_OK, L"C:\\x\\IVD_Sequences.txt", L"C:\\x\\IVD_Sequences.txt"},
+        {"the longest path", S_OK, longest, longest},
+        {"one character too long", S_OK, longest + L"b", kept},
+        {"cancelled", HRESULT_FROM_WIN32(ERROR_CANCELLED), L"", kept},
+        {"the chooser failed", E_FAIL, L"", kept},
+        {"the chooser could not be created", REGDB_E_CLASSNOTREG, L"", kept},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -272,20 +270,11 @@ TEST(BrowseForSequencesFileTest, TakesPathsAsLongAsAStoredPathAndSaysWhyNoneWasT
         std::vector<devhost::SeenModal> seen;
         {
             devhost::ModalAnswerer answerer;
-            answerer.Answer(caption, L"", IDOK);
-            BrowseForSequencesFile(window.Get(), PathEdit, nullptr, source, caption);
+            BrowseForSequencesFile(window.Get(), PathEdit, nullptr, source);
             seen = answerer.Seen();
         }
         EXPECT_EQ(ControlText(window.Get(), PathEdit), c.expected);
-        if (c.told.empty()) {
-            EXPECT_TRUE(seen.empty()) << devhost::Narrow(seen.front().text);
-        } else {
-            ASSERT_EQ(seen.size(), 1u);
-            EXPECT_EQ(seen.front().caption, caption);
-            EXPECT_EQ(seen.front().icon, static_cast<UINT>(MB_ICONWARNING));
-            EXPECT_NE(seen.front().text.find(c.told), std::wstring::npos)
-                << devhost::Narrow(seen.front().text);
-        }
+        EXPECT_TRUE(seen.empty()) << devhost::Narrow(seen.front().text);
     }
 }
 
@@ -311,7 +300,7 @@ TEST(BrowseForSequencesFileTest, OpensInTheFolderOfAPathLongerThanMaxPath) {
     PathEditWindow window;
     SetText(window.Get(), PathEdit, file);
     StandInSource source(HRESULT_FROM_WIN32(ERROR_CANCELLED), L"");
-    BrowseForSequencesFile(window.Get(), PathEdit, nullptr, source, L"Glyphwell chooser test");
+    BrowseForSequencesFile(window.Get(), PathEdit, nullptr, source);
     EXPECT_EQ(source.StartFolder(), folder);
     EXPECT_EQ(ControlText(window.Get(), PathEdit), file);
     DeleteFileW(file.c_str());

@@ -71,9 +71,11 @@ inline ProgramResult RunProgram(const std::wstring& program, const std::wstring&
                                 const std::wstring& scratchFolder) {
     ProgramResult result;
     SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
-    // Names of their own for every run: a file of an earlier run may not be gone yet.
+    // Names of their own for every run: a file of an earlier run may not be gone yet, and another
+    // test program may run programs in the same folder (the temporary one) at the same time.
     static int serial = 0;
-    const std::wstring run = std::to_wstring(++serial);
+    const std::wstring run =
+        std::to_wstring(GetCurrentProcessId()) + L"-" + std::to_wstring(++serial);
     const std::wstring outPath = scratchFolder + L"\\stdout-" + run + L".bin";
     const std::wstring errPath = scratchFolder + L"\\stderr-" + run + L".bin";
     HANDLE out = CreateFileW(outPath.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit,
