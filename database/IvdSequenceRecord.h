@@ -2,6 +2,8 @@
 // the table's text pools.
 #pragma once
 
+#include "portable/LargeBlocks.h"
+
 #include <boost/container/vector.hpp>
 
 #include <compare>
@@ -40,7 +42,9 @@ struct IvdSequenceRecordOrder {
 };
 
 // The contiguous record array: the sequence type of the table's sorted container, so that a parsed
-// array becomes the table's content without a copy.
-using IvdSequenceRecordArray = boost::container::vector<IvdSequenceRecord>;
+// array becomes the table's content without a copy. A real file's records take whole pages of
+// their own, given back to the system when a reload frees them.
+using IvdSequenceRecordArray =
+    boost::container::vector<IvdSequenceRecord, LargeBlockAllocator<IvdSequenceRecord>>;
 
 } // namespace glyphwell

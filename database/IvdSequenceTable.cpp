@@ -24,12 +24,10 @@ std::string_view PoolText(const IvdTextPool& pool, std::uint64_t offset) noexcep
 } // namespace
 
 void IvdSequenceTable::BeginLoad() noexcept {
-    // Emptied before the file is opened, so that any failure leaves an empty table.
+    // Emptied before the file is opened, so that any failure leaves an empty table, and its
+    // storage given back, so that a reload never holds the old table beside the new one.
     ++m_loads;
-    m_loaded = false;
-    m_records.clear();
-    m_collectionPool.clear();
-    m_sequenceIdPool.clear();
+    ReleaseStorage();
 }
 
 void IvdSequenceTable::FinishLoad(IvdSequenceRecordArray&& parsed) {

@@ -3,13 +3,14 @@
 //
 // Its own type rather than std::vector<char> for two things a load does tens of thousands of
 // times or once per pool: appending a short text (one bounds check and one copy), and trimming
-// the storage to the size (realloc, which shrinks in place instead of copying).
+// the storage to the size (in place, without copying). A pool of a real file is large: its
+// storage is then whole pages of its own (portable/LargeBlocks.h), which a trim gives back.
 #pragma once
 
+#include "portable/LargeBlocks.h"
+
 #include <cstddef>
-#include <cstdlib>
 #include <cstring>
-#include <new>
 #include <string_view>
 #include <utility>
 
@@ -18,7 +19,7 @@ namespace glyphwell {
 class IvdTextPool {
 public:
     IvdTextPool() = default;
-    ~IvdTextPool() { std::free(m_data); }
+    ~IvdTextPool() { large_blocks::Free(m_data, m_capacity); }
     IvdTextPool(const IvdTextPool&) = delete;
     IvdTextPool& operator=(const IvdTextPool&) = delete;
     IvdTextPool(IvdTextPool&& other) noexcept
@@ -60,7 +61,7 @@ public:
     // Trims the storage to the size; an empty pool gives its storage back.
     void shrink_to_fit() {
         if (m_size == 0) {
-            std::free(std::exchange(m_data, nullptr));
+            large_blocks::Free(std::exchange(m_data, nullptr), m_capacity);
             m_capacity = 0;
         } else if (m_capacity != m_size) {
             Reallocate(m_size);
@@ -91,11 +92,8 @@ private:
         Reallocate(doubled > m_size + needed ? doubled : m_size + needed);
     }
     void Reallocate(std::size_t capacity) {
-        void* grown = std::realloc(m_data, capacity);
-        if (grown == nullptr) {
-            throw std::bad_alloc();
-        }
-        m_data = static_cast<char*>(grown);
+        m_data = static_cast<char*>(large_blocks::Resize(m_data, m_capacity, capacity,
+                                                         m_size < capacity ? m_size : capacity));
         m_capacity = capacity;
     }
 

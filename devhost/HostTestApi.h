@@ -48,6 +48,29 @@ struct HeapCensus {
 };
 HeapCensus TakeHeapCensus();
 
+// Where the committed private memory lies, allocation by allocation (the heaps' regions, their
+// large blocks allocated apart, thread stacks, the rest), and what the heaps hold: live blocks
+// and free blocks, the largest of which shows how split the free space is. Walks every heap and
+// the whole address space: for the soak's few samples.
+struct MemoryCensus {
+    enum class Kind { HeapRegion, HeapLargeBlock, Stack, Other };
+    static constexpr size_t kKinds = 4;
+    static const char* KindName(Kind kind);
+    struct Allocation {
+        const void* base = nullptr;
+        SIZE_T committedBytes = 0;
+        Kind kind = Kind::Other;
+    };
+    SIZE_T heapLiveBytes = 0;
+    size_t heapLiveBlocks = 0;
+    SIZE_T heapFreeBytes = 0;
+    size_t heapFreeBlocks = 0;
+    SIZE_T heapLargestFree = 0;
+    SIZE_T committed[kKinds] = {};
+    std::vector<Allocation> allocations; // by base address
+};
+MemoryCensus TakeMemoryCensus();
+
 // Takes a ResourceSample at once and then every interval on a thread of its own, until it goes.
 class ResourceMonitor {
 public:
@@ -333,6 +356,9 @@ public:
     // A custom action for dialogs: called with the dialog window on the answerer's thread.
     void Handle(const std::wstring& caption, std::function<void(HWND dialog)> action);
     std::vector<SeenModal> Seen() const;
+    // Forgets the modals seen so far, for a long run that reads none of them; counts for
+    // WaitForSeen start again from none.
+    void ClearSeen();
     // Waits until count modals were seen or the time runs out; false on time-out.
     bool WaitForSeen(size_t count, DWORD timeoutMs) const;
 

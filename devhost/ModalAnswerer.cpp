@@ -182,6 +182,12 @@ std::vector<SeenModal> ModalAnswerer::Seen() const {
     return m_impl->seen;
 }
 
+void ModalAnswerer::ClearSeen() {
+    std::lock_guard lock(m_impl->mutex);
+    m_impl->seen.clear();
+    m_impl->seen.shrink_to_fit();
+}
+
 bool ModalAnswerer::WaitForSeen(size_t count, DWORD timeoutMs) const {
     std::unique_lock lock(m_impl->mutex);
     return m_impl->seenChanged.wait_for(lock, std::chrono::milliseconds(timeoutMs),

@@ -6,7 +6,9 @@
 // broken, vanished, locked), windows opened and closed, and host messages that fail on purpose.
 // Every document is compared with the run's model after every operation; the watchdog turns a
 // call that hangs into a report and a failed run; the process's resources are sampled every
-// second and must stay flat after the first minute.
+// second. After the first minute, what is live (GDI and user objects, handles, the heaps' live
+// blocks) must stay flat between samples taken in the same state (two windows with their panels
+// open, the same settings), and the committed private memory within a bound.
 //
 //   GlyphwellSoak.exe --plugin DLL --sequences FILE --other FILE --broken FILE
 //                     [--seconds N] [--seed N] [--no-plugin]
@@ -35,6 +37,9 @@ namespace devhost::soak {
 namespace {
 
 constexpr DWORD kHangTimeoutMs = 5000;
+// How much the heaps' live blocks may grow after the first minute, between samples in the same
+// state: what the documents, lists and the host's state of the moment differ by.
+constexpr double kLiveHeapAllowanceKb = 1024;
 constexpr int kListId = 1029;
 const std::wstring kPropertiesCaption = L"Glyphwellのプロパティ";
 const std::wstring kDisplayName = L"Glyphwell";
@@ -148,6 +153,50 @@ void PrintSample(const char* when, const ResourceSample& sample) {
                 static_cast<unsigned long>(sample.handles), sample.privateBytes / 1024);
 }
 
+// What the process holds in the state every sample is taken in (Soak::Settled).
+struct Snapshot {
+    ResourceSample resources;
+    MemoryCensus memory;
+    size_t panels = 0; // windows with their panel open
+};
+
+void PrintMemory(const char* when, const MemoryCensus& census) {
+    std::printf("soak: memory %-12s heaps: live %zu KB in %zu blocks, free %zu KB in %zu blocks "
+                "(largest %zu KB); committed:",
+                when, census.heapLiveBytes / 1024, census.heapLiveBlocks,
+                census.heapFreeBytes / 1024, census.heapFreeBlocks, census.heapLargestFree / 1024);
+    for (size_t kind = 0; kind < MemoryCensus::kKinds; ++kind) {
+        std::printf("%s %s %zu KB", kind == 0 ? "" : ",",
+                    MemoryCensus::KindName(static_cast<MemoryCensus::Kind>(kind)),
+                    census.committed[kind] / 1024);
+    }
+    std::printf("\n");
+}
+
+// The allocations whose committed bytes grew most from one census to the next.
+void PrintGrowth(const MemoryCensus& from, const MemoryCensus& to) {
+    std::map<const void*, SIZE_T> before;
+    for (const MemoryCensus::Allocation& allocation : from.allocations) {
+        before[allocation.base] = allocation.committedBytes;
+    }
+    std::vector<std::pair<long long, const MemoryCensus::Allocation*>> grown;
+    for (const MemoryCensus::Allocation& allocation : to.allocations) {
+        const auto it = before.find(allocation.base);
+        const long long was = it == before.end() ? 0 : static_cast<long long>(it->second);
+        const long long growth = static_cast<long long>(allocation.committedBytes) - was;
+        if (growth > 0) {
+            grown.emplace_back(growth, &allocation);
+        }
+    }
+    std::sort(grown.begin(), grown.end(),
+              [](const auto& a, const auto& b) { return a.first > b.first; });
+    for (size_t i = 0; i < grown.size() && i < 8; ++i) {
+        std::printf("soak:   grew by %lld KB to %zu KB at %p (%s)\n", grown[i].first / 1024,
+                    grown[i].second->committedBytes / 1024, grown[i].second->base,
+                    MemoryCensus::KindName(grown[i].second->kind));
+    }
+}
+
 // The settings that the next properties dialog gets, chosen by the driver so that the run
 // replays from its seed.
 struct DialogPlan {
@@ -184,7 +233,8 @@ private:
     void InjectedFault(Window& window);
 
     void OpenWindow();
-    ResourceSample Settled();
+    void ReferenceSettings();
+    Snapshot Settled();
     void EnsurePanel(Window& window);
     HWND List(HWND main);
     bool ClickCheckBox(HWND main, HWND list, int item);
@@ -505,9 +555,23 @@ void Soak::Properties(Window& window, int fileFault) {
     }
 }
 
+// The settings of every sample: the defaults with the valid sequence file. After a broken or
+// vanished one no panel opens, and a sample without panels is no match for one with them.
+void Soak::ReferenceSettings() {
+    *m_plan = DialogPlan{};
+    m_plan->path = m_arguments.sequences;
+    m_host->PlugInProc(m_windows.front().main, kProcShowProperties, 0, 0);
+    m_host->Pump();
+    m_currentFile = m_plan->path;
+    for (Window& each : m_windows) {
+        Compare(each, "the properties dialog");
+        m_host->SendEvent(each.main, kEventCaretMoved);
+    }
+}
+
 // What the process holds with the same things open each time: two windows, each with its
-// panel, posted work done.
-ResourceSample Soak::Settled() {
+// panel, the same settings, posted work done.
+Snapshot Soak::Settled() {
     while (m_windows.size() > 2) {
         m_host->DestroyMainWindow(m_windows.back().main);
         m_windows.pop_back();
@@ -515,13 +579,20 @@ ResourceSample Soak::Settled() {
     while (m_windows.size() < 2) {
         OpenWindow();
     }
+    ReferenceSettings();
     for (Window& window : m_windows) {
         EnsurePanel(window);
     }
     m_host->Pump();
     Sleep(200);
     m_host->Pump();
-    return SampleResources();
+    Snapshot snapshot;
+    for (const Window& window : m_windows) {
+        snapshot.panels += List(window.main) != nullptr ? 1u : 0u;
+    }
+    snapshot.resources = SampleResources();
+    snapshot.memory = TakeMemoryCensus();
+    return snapshot;
 }
 
 void Soak::OpenOrCloseWindow() {
@@ -641,9 +712,8 @@ int Soak::Run() {
     OpenWindow();
 
     const ResourceMonitor monitor(1000);
-    const ResourceSample first = Settled();
-    ResourceSample minute{};
-    HeapCensus minuteHeaps{};
+    const Snapshot first = Settled();
+    Snapshot minute;
     bool minuteTaken = false;
     const ULONGLONG start = GetTickCount64();
     const ULONGLONG deadline = start + 1000ULL * m_arguments.seconds;
@@ -684,31 +754,32 @@ int Soak::Run() {
                         pick, Narrow(violations[i]).c_str());
         }
         m_violationsSeen = violations.size();
-        // The host logs every message for the tests; nothing here reads it, and kept for the
-        // whole run it would be most of what the process's memory grows by.
+        // The host logs every message for the tests and the answerer every modal with its
+        // buttons; nothing here reads them, and kept for the whole run they would be most of
+        // what the process's live heap grows by.
         m_host->ClearLog();
+        answerer.ClearSeen();
         if (!minuteTaken && GetTickCount64() >= start + 60000) {
             minute = Settled();
-            minuteHeaps = TakeHeapCensus();
             minuteTaken = true;
         }
         if (GetTickCount64() >= nextReport) {
             const ResourceSample now = SampleResources();
+            const MemoryCensus memory = TakeMemoryCensus();
             std::printf("soak: %llu s, %zu operations, %zu checks in the panel, %zu lost; "
-                        "handles %lu, private %zu KB\n",
+                        "handles %lu, private %zu KB, heaps live %zu KB, free %zu KB\n",
                         (GetTickCount64() - start) / 1000, m_operations, m_insertions, m_lost,
-                        static_cast<unsigned long>(now.handles), now.privateBytes / 1024);
+                        static_cast<unsigned long>(now.handles), now.privateBytes / 1024,
+                        memory.heapLiveBytes / 1024, memory.heapFreeBytes / 1024);
             std::fflush(stdout);
             nextReport += 60000;
         }
     }
     const size_t violations = m_host->DocumentViolations().size();
 
-    const ResourceSample last = Settled();
-    const HeapCensus lastHeaps = TakeHeapCensus();
+    const Snapshot last = Settled();
     if (!minuteTaken) {
         minute = last;
-        minuteHeaps = lastHeaps;
     }
     const std::vector<ResourceSample> samples = monitor.Samples();
     ResourceSample peak{};
@@ -721,15 +792,17 @@ int Soak::Run() {
     std::printf("soak: %zu checks in the panel (%zu on a list of another character), %zu edits "
                 "checked by the document model, %zu resource samples, one a second\n",
                 m_insertions, m_staleChecks, m_host->EditedCalls(), samples.size());
-    PrintSample("at start", first);
-    PrintSample("after 1 min", minute);
-    PrintSample("at the end", last);
+    PrintSample("at start", first.resources);
+    PrintSample("after 1 min", minute.resources);
+    PrintSample("at the end", last.resources);
     PrintSample("highest", peak);
-    std::printf("soak: heaps: live %zu KB of %zu KB committed after 1 min, live %zu KB of %zu KB "
-                "committed at the end\n",
-                minuteHeaps.liveBytes / 1024, minuteHeaps.committedBytes / 1024,
-                lastHeaps.liveBytes / 1024, lastHeaps.committedBytes / 1024);
+    PrintMemory("at start", first.memory);
+    PrintMemory("after 1 min", minute.memory);
+    PrintMemory("at the end", last.memory);
     // Flat after the first minute: what the caches, fonts and image lists took by then stays.
+    // What is live (objects, handles, the heaps' live blocks) is compared only between samples
+    // with the same windows and panels open; the committed memory, which also holds the heaps'
+    // free space and the stacks of the threads that run, must stay within a bound too.
     size_t leaked = 0;
     const auto grew = [&leaked](const char* what, double from, double to, double allowed) {
         if (to > from + allowed) {
@@ -738,11 +811,27 @@ int Soak::Run() {
             ++leaked;
         }
     };
-    grew("GDI objects", minute.gdiObjects, last.gdiObjects, 16);
-    grew("user objects", minute.userObjects, last.userObjects, 16);
-    grew("handles", minute.handles, last.handles, 32);
-    grew("private memory (KB)", static_cast<double>(minute.privateBytes / 1024),
-         static_cast<double>(last.privateBytes / 1024), 16384);
+    const size_t panels = m_arguments.withPlugin ? m_windows.size() : 0;
+    if (minute.panels != panels || last.panels != panels) {
+        std::printf("soak: leaked: not measured, the samples found %zu and %zu of %zu panels "
+                    "open\n",
+                    minute.panels, last.panels, panels);
+        ++leaked;
+    } else {
+        const ResourceSample& from = minute.resources;
+        const ResourceSample& to = last.resources;
+        grew("GDI objects", from.gdiObjects, to.gdiObjects, 16);
+        grew("user objects", from.userObjects, to.userObjects, 16);
+        grew("handles", from.handles, to.handles, 32);
+        grew("live heap blocks (KB)", static_cast<double>(minute.memory.heapLiveBytes / 1024),
+             static_cast<double>(last.memory.heapLiveBytes / 1024), kLiveHeapAllowanceKb);
+    }
+    const size_t leakedBefore = leaked;
+    grew("private memory (KB)", static_cast<double>(minute.resources.privateBytes / 1024),
+         static_cast<double>(last.resources.privateBytes / 1024), 16384);
+    if (leaked != leakedBefore) {
+        PrintGrowth(minute.memory, last.memory);
+    }
     const size_t hung = m_host->Hangs();
     m_windows.clear();
     m_host.reset();

@@ -4,6 +4,7 @@
 #include "devhost/EditCheck.h"
 #include "tests/windows/devhost/TestSupport.h"
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -385,6 +386,53 @@ TEST(Resources, HeapCensusCountsLiveBlocksApartFromCommittedSpace) {
     const HeapCensus freed = TakeHeapCensus();
     EXPECT_LT(freed.liveBytes, full.liveBytes - 200 * 4096);
     EXPECT_GE(freed.committedBytes, freed.liveBytes);
+}
+
+// The memory census sorts committed memory by where it lies and finds the holes of a heap: big
+// blocks freed between small ones that stay are free space in the heap's regions, not live
+// blocks; pages taken from the system are neither; the thread's stack is counted as one.
+TEST(Resources, MemoryCensusTellsHeapHolesFromPagesAndStacks) {
+    constexpr SIZE_T kBig = 96 * 1024;
+    constexpr int kHoles = 24;
+    HANDLE heap = HeapCreate(0, 0, 0);
+    ASSERT_NE(heap, nullptr);
+    const MemoryCensus start = TakeMemoryCensus();
+    std::vector<void*> big;
+    std::vector<void*> small;
+    for (int i = 0; i < kHoles; ++i) {
+        big.push_back(HeapAlloc(heap, 0, kBig));
+        small.push_back(HeapAlloc(heap, 0, 64));
+    }
+    const MemoryCensus full = TakeMemoryCensus();
+    EXPECT_GE(full.heapLiveBytes, start.heapLiveBytes + kHoles * kBig);
+    for (void* block : big) {
+        HeapFree(heap, 0, block);
+    }
+    const MemoryCensus holed = TakeMemoryCensus();
+    EXPECT_LT(holed.heapLiveBytes, full.heapLiveBytes - (kHoles - 2) * kBig);
+    EXPECT_GE(holed.heapFreeBytes, start.heapFreeBytes + (kHoles - 2) * kBig);
+    EXPECT_GE(holed.heapLargestFree, kBig - 64); // a free block of one hole, less its header
+
+    constexpr SIZE_T kPages = 1024 * 1024;
+    void* pages = VirtualAlloc(nullptr, kPages, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
+    ASSERT_NE(pages, nullptr);
+    const MemoryCensus withPages = TakeMemoryCensus();
+    const auto other = static_cast<size_t>(MemoryCensus::Kind::Other);
+    EXPECT_GE(withPages.committed[other], holed.committed[other] + kPages);
+    const auto found = std::find_if(
+        withPages.allocations.begin(), withPages.allocations.end(),
+        [pages](const MemoryCensus::Allocation& allocation) { return allocation.base == pages; });
+    ASSERT_NE(found, withPages.allocations.end());
+    EXPECT_EQ(found->committedBytes, kPages);
+    EXPECT_EQ(found->kind, MemoryCensus::Kind::Other);
+    EXPECT_GT(withPages.committed[static_cast<size_t>(MemoryCensus::Kind::Stack)], 0u);
+    EXPECT_GT(withPages.committed[static_cast<size_t>(MemoryCensus::Kind::HeapRegion)], 0u);
+
+    VirtualFree(pages, 0, MEM_RELEASE);
+    for (void* block : small) {
+        HeapFree(heap, 0, block);
+    }
+    HeapDestroy(heap);
 }
 
 } // namespace
