@@ -26,9 +26,14 @@ int main() {
         fixture.Host().SetCaret(fixture.Main(), 0, column);
         variants::RefreshVariantList(bar, false);
     });
+    const double caretAlone = bench::SecondsPerRun([&] {
+        column ^= 1;
+        fixture.Host().SetCaret(fixture.Main(), 0, column);
+    });
     std::printf(
         "forced refresh %.3f ms, same-base unforced refresh %.3f ms (caret move included)\n",
         forced * 1e3, sameBase * 1e3);
+    std::printf("  of which the caret move alone %.3f ms\n", caretAlone * 1e3);
     std::printf("same-base refresh / forced: %.3f\n", sameBase / forced);
     return 0;
 }
