@@ -83,18 +83,128 @@ struct CoverageExtent {
     bool selectorsAscending = true;        // the walk gives the pairs in selector order
     std::uint32_t lowest = kLastCodePoint; // the lowest and highest code point of the pairs
     std::uint32_t highest = 0;
+    bool mappingsLeftUnread = false; // taken to be past U+10FFFF, as the first one read was
+};
+
+// Counts the kept code points of one record's ranges into the buckets and the extent; returns how
+// many there are.
+std::size_t CountRanges(RecordArray<UnicodeRange> ranges, BucketCounts& buckets,
+                        CoverageExtent& extent) noexcept {
+    std::size_t pairs = 0;
+    BucketCounter counter(buckets);
+    for (std::uint32_t i = 0; i < ranges.Count(); ++i) {
+        const KeptRange kept = KeptCodePoints(ranges[i]);
+        if (kept.first > kept.last) {
+            continue;
+        }
+        // At most 256 code points: one bucket, or the ends of two neighbours.
+        const std::uint32_t firstBucket = BucketOf(kept.first);
+        const std::uint32_t lastBucket = BucketOf(kept.last);
+        if (firstBucket == lastBucket) {
+            counter.Add(firstBucket, kept.last + 1 - kept.first);
+        } else {
+            const std::uint32_t split = lastBucket << kBlockBits;
+            counter.Add(firstBucket, split - kept.first);
+            counter.Add(lastBucket, kept.last + 1 - split);
+        }
+        pairs += kept.last - kept.first + 1u;
+        extent.lowest = std::min(extent.lowest, kept.first);
+        extent.highest = std::max(extent.highest, kept.last);
+    }
+    return pairs;
+}
+
+// The same for one record's mappings.
+std::size_t CountMappings(RecordArray<UvsMapping> mappings, BucketCounts& buckets,
+                          CoverageExtent& extent) noexcept {
+    std::size_t pairs = 0;
+    std::uint32_t lowest = extent.lowest;
+    std::uint32_t highest = extent.highest;
+    BucketCounter counter(buckets);
+    for (std::uint32_t i = 0; i < mappings.Count(); ++i) {
+        const std::uint32_t codePoint = mappings[i].UnicodeValue();
+        if (codePoint <= kLastCodePoint) {
+            counter.Add(BucketOf(codePoint), 1);
+            ++pairs;
+            lowest = std::min(lowest, codePoint);
+            highest = std::max(highest, codePoint);
+        }
+    }
+    extent.lowest = lowest;
+    extent.highest = highest;
+    return pairs;
+}
+
+// The first index from `from` on whose code point is at least limit, or the count, in mappings
+// ascending from `from`, as the format requires them; mappings[from] is below limit. A galloping
+// search, so that a long run below limit is not read through. (Sizes, so that step cannot wrap.)
+[[nodiscard]] std::uint32_t FirstAtLeast(RecordArray<UvsMapping> mappings, std::uint32_t from,
+                                         std::uint32_t limit) noexcept {
+    const std::size_t count = mappings.Count();
+    std::size_t below = from; // its code point is below limit
+    std::size_t step = 1;
+    while (step < count - below &&
+           mappings[static_cast<std::uint32_t>(below + step)].UnicodeValue() < limit) {
+        below += step;
+        step *= 2;
+    }
+    // The answer lies in (below, below + length]. Halved by a choice rather than a branch on the
+    // values, which would be guessed wrong half the time.
+    std::size_t length = std::min(step, count - below);
+    while (length > 1) {
+        const std::size_t half = length / 2;
+        const bool before =
+            mappings[static_cast<std::uint32_t>(below + half)].UnicodeValue() < limit;
+        below = before ? below + half : below;
+        length -= half;
+    }
+    return static_cast<std::uint32_t>(below + 1);
+}
+
+// The same as CountMappings for mappings in ascending order, one bucket at a time: the end of
+// each bucket's run is searched for, not reached by reading every mapping. On mappings out of
+// order the counts come out wrong, and the second pass, which reads every mapping, finds that.
+std::size_t CountMappingsByBucket(RecordArray<UvsMapping> mappings, BucketCounts& buckets,
+                                  CoverageExtent& extent) noexcept {
+    std::size_t pairs = 0;
+    BucketCounter counter(buckets);
+    std::uint32_t index = 0;
+    while (index < mappings.Count()) {
+        const std::uint32_t codePoint = mappings[index].UnicodeValue();
+        if (codePoint > kLastCodePoint) {
+            extent.mappingsLeftUnread = true; // so are all after it, in order
+            break;
+        }
+        const std::uint32_t bucket = BucketOf(codePoint);
+        const std::uint32_t end = FirstAtLeast(mappings, index, (bucket + 1) << kBlockBits);
+        counter.Add(bucket, end - index);
+        pairs += end - index;
+        // The run's last code point is its highest only when they are in order, and the
+        // bucket's first must lie between the lowest and the highest whatever the order.
+        extent.lowest = std::min(extent.lowest, codePoint);
+        extent.highest = std::max({extent.highest, codePoint, mappings[end - 1].UnicodeValue()});
+        index = end;
+    }
+    return pairs;
+}
+
+// How the first pass counts the mappings of a record.
+enum class MappingCount {
+    kByBucket, // searching for the end of each bucket's run, trusting their order
+    kEach,     // reading every one
 };
 
 // First pass: how many selector records fit the budget of listed pairs, how many pairs they give,
-// and how many of those fall in each bucket. Each range or mapping visited uses up at least one
-// listed pair, so the work is bounded by the budget whatever the table repeats.
+// and how many of those fall in each bucket, the mappings counted as `counting` says. Each range or
+// mapping visited uses up at least one listed pair, so the work is bounded by the budget whatever
+// the table repeats.
 [[nodiscard]] CoverageExtent MeasureCoverage(Bytes table,
                                              std::span<const Format14Subtable> subtables,
+                                             MappingCount counting,
                                              BucketCounts& buckets) noexcept {
     CoverageExtent extent;
     std::size_t budget = kMaxListedCoveragePairs;
     std::uint32_t previousSelector = 0;
-    BucketCounter counter(buckets);
     extent.end =
         VisitIvsRecords(table, subtables, WholeWalk(subtables),
                         [&](std::uint32_t selector, RecordArray<UnicodeRange> ranges,
@@ -107,37 +217,10 @@ struct CoverageExtent {
                                 return false;
                             }
                             budget -= listed;
-                            std::size_t pairs = 0;
-                            for (std::uint32_t i = 0; i < ranges.Count(); ++i) {
-                                const KeptRange kept = KeptCodePoints(ranges[i]);
-                                if (kept.first > kept.last) {
-                                    continue;
-                                }
-                                // At most 256 code points: one bucket, or the ends of two
-                                // neighbours.
-                                const std::uint32_t firstBucket = BucketOf(kept.first);
-                                const std::uint32_t lastBucket = BucketOf(kept.last);
-                                if (firstBucket == lastBucket) {
-                                    counter.Add(firstBucket, kept.last + 1 - kept.first);
-                                } else {
-                                    const std::uint32_t split = lastBucket << kBlockBits;
-                                    counter.Add(firstBucket, split - kept.first);
-                                    counter.Add(lastBucket, kept.last + 1 - split);
-                                }
-                                pairs += kept.last - kept.first + 1u;
-                                extent.lowest = std::min(extent.lowest, kept.first);
-                                extent.highest = std::max(extent.highest, kept.last);
-                            }
-                            for (std::uint32_t i = 0; i < mappings.Count(); ++i) {
-                                const std::uint32_t codePoint = mappings[i].UnicodeValue();
-                                if (codePoint <= kLastCodePoint) {
-                                    counter.Add(BucketOf(codePoint), 1);
-                                    ++pairs;
-                                    extent.lowest = std::min(extent.lowest, codePoint);
-                                    extent.highest = std::max(extent.highest, codePoint);
-                                }
-                            }
-                            extent.pairs += pairs;
+                            extent.pairs += CountRanges(ranges, buckets, extent) +
+                                            (counting == MappingCount::kByBucket
+                                                 ? CountMappingsByBucket(mappings, buckets, extent)
+                                                 : CountMappings(mappings, buckets, extent));
                             extent.selectorsAscending =
                                 extent.selectorsAscending && previousSelector <= selector;
                             previousSelector = selector;
@@ -146,13 +229,16 @@ struct CoverageExtent {
     return extent;
 }
 
-// Second pass: writes the pairs of the measured records through writer, each at the next free
-// place of its bucket.
-void CollectCoverage(Bytes table, std::span<const Format14Subtable> subtables, WalkEnd end,
-                     BucketWriter& writer) noexcept {
+// Second pass: writes the pairs of the measured records, each at the next free place of its
+// bucket; false when one was dropped.
+[[nodiscard]] bool CollectCoverage(Bytes table, std::span<const Format14Subtable> subtables,
+                                   WalkEnd end, BucketCounts& next, const BucketCounts& ends,
+                                   std::span<CoveragePair> pairs) noexcept {
+    bool overflowed = false;
     (void)VisitIvsRecords(table, subtables, end,
                           [&](std::uint32_t selector, RecordArray<UnicodeRange> ranges,
                               RecordArray<UvsMapping> mappings) {
+                              BucketWriter writer(next, ends, pairs);
                               for (std::uint32_t i = 0; i < ranges.Count(); ++i) {
                                   const KeptRange kept = KeptCodePoints(ranges[i]);
                                   // first <= last <= U+10FFFF, so ++codePoint cannot wrap.
@@ -167,9 +253,61 @@ void CollectCoverage(Bytes table, std::span<const Format14Subtable> subtables, W
                                       writer.Put(codePoint, selector);
                                   }
                               }
+                              overflowed = overflowed || writer.Overflowed();
                               return true;
                           });
-    writer.Flush();
+    return !overflowed;
+}
+
+// Both passes and the sort: counts with the first pass, makes the blocks, writes every pair into
+// its bucket with the second, and sorts each bucket. False when the second pass disagreed with
+// the counts of the first; the list then holds pairs of no use. Throws std::bad_alloc before
+// writing anything.
+[[nodiscard]] bool BuildCoverage(Bytes table, std::span<const Format14Subtable> subtables,
+                                 MappingCount counting, CoverageList& coverage) {
+    BucketCounts buckets{};
+    const CoverageExtent extent = MeasureCoverage(table, subtables, counting, buckets);
+    if (extent.pairs == 0) {
+        // No second pass to check the first against: mappings left unread must be read.
+        (void)coverage.ResizeExactly(0); // frees the block
+        return !extent.mappingsLeftUnread;
+    }
+    // Only the buckets from the lowest code point's to the highest's hold pairs. Their counts
+    // become starts, and ends are kept beside them; after the walk each start has reached its end.
+    // Any other bucket ends where it starts, at 0, so that a pair written there is dropped.
+    const std::size_t firstUsed = BucketOf(extent.lowest);
+    const std::size_t usedCount = BucketOf(extent.highest) + 1 - firstUsed;
+    const std::span<std::uint32_t> used(buckets.data() + firstUsed, usedCount);
+    BucketCounts ends{};
+    std::uint32_t largest = 0;
+    std::uint32_t next = 0;
+    for (std::size_t i = 0; i < usedCount; ++i) {
+        largest = std::max(largest, used[i]);
+        next += std::exchange(used[i], next);
+        ends[firstUsed + i] = next;
+    }
+    // The blocks are all made before anything is written.
+    const std::unique_ptr<CoveragePair[]> spare =
+        std::make_unique_for_overwrite<CoveragePair[]>(largest);
+    const std::unique_ptr<std::uint32_t[]> places =
+        std::make_unique_for_overwrite<std::uint32_t[]>(largest);
+    const std::span<CoveragePair> pairs = coverage.ResizeExactly(extent.pairs);
+    if (!CollectCoverage(table, subtables, extent.end, buckets, ends, pairs)) {
+        return false;
+    }
+    for (std::size_t i = 0; i < usedCount; ++i) {
+        if (used[i] != ends[firstUsed + i]) {
+            return false;
+        }
+    }
+    std::uint32_t begin = 0;
+    for (std::size_t i = 0; i < usedCount; ++i) {
+        const std::uint32_t end = ends[firstUsed + i];
+        coverage::SortBucket(pairs.subspan(begin, end - begin), spare.get(), places.get(),
+                             extent.selectorsAscending);
+        begin = end;
+    }
+    return true;
 }
 
 [[nodiscard]] bool HasIvsSelectorRecord(const Format14Subtable& subtable) noexcept {
@@ -186,48 +324,15 @@ void CollectCoverage(Bytes table, std::span<const Format14Subtable> subtables, W
 void ReadIvsCoverage(Bytes cmapTable, CoverageList& coverage) {
     coverage.Clear();
     const std::vector<Format14Subtable> subtables = cmap::DistinctFormat14Subtables(cmapTable);
-    BucketCounts buckets{};
-    const CoverageExtent extent = MeasureCoverage(cmapTable, subtables, buckets);
-    if (extent.pairs == 0) {
-        (void)coverage.ResizeExactly(0); // frees the block
+    if (BuildCoverage(cmapTable, subtables, MappingCount::kByBucket, coverage)) {
         return;
     }
-    // Only the buckets from the lowest code point's to the highest's hold pairs. Their counts
-    // become starts, and ends are kept beside them; after the walk each start has reached its end.
-    const std::size_t firstUsed = BucketOf(extent.lowest);
-    const std::size_t usedCount = BucketOf(extent.highest) + 1 - firstUsed;
-    const std::span<std::uint32_t> used(buckets.data() + firstUsed, usedCount);
-    BucketCounts ends;
-    std::uint32_t largest = 0;
-    std::uint32_t next = 0;
-    for (std::size_t i = 0; i < usedCount; ++i) {
-        largest = std::max(largest, used[i]);
-        next += std::exchange(used[i], next);
-        ends[firstUsed + i] = next;
-    }
-    // Both blocks are made before anything is written, so a failure leaves the list empty; what
-    // follows does not throw.
-    const std::unique_ptr<CoveragePair[]> spare =
-        std::make_unique_for_overwrite<CoveragePair[]>(largest);
-    const std::span<CoveragePair> pairs = coverage.ResizeExactly(extent.pairs);
-    BucketWriter writer(buckets, ends, pairs);
-    CollectCoverage(cmapTable, subtables, extent.end, writer);
-    // Bytes that read differently the second time (a pair dropped, or a place left unwritten)
-    // give no list rather than a wrong one.
-    bool filled = !writer.Overflowed();
-    for (std::size_t i = 0; i < usedCount && filled; ++i) {
-        filled = used[i] == ends[firstUsed + i];
-    }
-    if (!filled) {
+    // Mappings out of order, or bytes that read differently the second time: counted again, each
+    // mapping read. When the passes still disagree (a pair dropped, or a place left unwritten),
+    // the list is empty rather than wrong.
+    coverage.Clear();
+    if (!BuildCoverage(cmapTable, subtables, MappingCount::kEach, coverage)) {
         (void)coverage.ResizeExactly(0);
-        return;
-    }
-    std::uint32_t begin = 0;
-    for (std::size_t i = 0; i < usedCount; ++i) {
-        const std::uint32_t end = ends[firstUsed + i];
-        coverage::SortBucket(pairs.subspan(begin, end - begin), spare.get(),
-                             extent.selectorsAscending);
-        begin = end;
     }
 }
 

@@ -29,8 +29,13 @@ inline constexpr std::size_t kMaxListedCoveragePairs = std::size_t{1} << 21;
 // subtable offset once (a record repeated adds nothing). Code points above U+10FFFF are not
 // characters and are dropped, including the part of a default UVS range that runs past it. When
 // the pairs listed so far would exceed kMaxListedCoveragePairs, the walk stops before the selector
-// record that crosses it. Bytes that read differently on the second of the two passes give an
-// empty list. Throws std::bad_alloc, leaving the list empty.
+// record that crosses it. Throws std::bad_alloc, leaving the list empty.
+//
+// Two passes: the first counts, the second writes. The first trusts a non-default UVS table to be
+// in code point order, as the format requires, and searches for where each block of 256 code
+// points ends instead of reading every mapping. When the second pass finds the counts wrong
+// (mappings out of order, or bytes that read differently the second time), both are made again
+// with every mapping read; when they still disagree, the list is empty.
 void ReadIvsCoverage(opentype::Bytes cmapTable, CoverageList& coverage);
 
 // True when the table has a variation selector record for an IVS selector, in the subtables that

@@ -120,7 +120,8 @@ public:
     static constexpr std::size_t kSize = 4;
     explicit UnicodeRange(const std::uint8_t* bytes) noexcept : m_bytes(bytes) {}
 
-    [[nodiscard]] std::uint32_t Start() const noexcept { return ReadU24(m_bytes + 0); }
+    // One four-byte read: the walk reads this field for every range.
+    [[nodiscard]] std::uint32_t Start() const noexcept { return ReadU32(m_bytes + 0) >> 8; }
     [[nodiscard]] std::uint32_t AdditionalCount() const noexcept { return m_bytes[3]; }
 
 private:
@@ -135,7 +136,9 @@ public:
     static constexpr std::size_t kSize = 5;
     explicit UvsMapping(const std::uint8_t* bytes) noexcept : m_bytes(bytes) {}
 
-    [[nodiscard]] std::uint32_t UnicodeValue() const noexcept { return ReadU24(m_bytes + 0); }
+    // One four-byte read (the glyph id follows in the record): the walk reads this field for
+    // every mapping.
+    [[nodiscard]] std::uint32_t UnicodeValue() const noexcept { return ReadU32(m_bytes + 0) >> 8; }
     [[nodiscard]] std::uint16_t GlyphId() const noexcept { return ReadU16(m_bytes + 3); }
 
 private:

@@ -109,9 +109,10 @@ private:
 };
 
 // Sorts one bucket (code points of one block of 256) by code point and then selector: insertion
-// when small, otherwise stable counting passes through spare (room for the bucket), by selector
-// first unless the pairs came in selector order already. Selectors must be IVS selectors.
-void SortBucket(std::span<CoveragePair> bucket, CoveragePair* spare,
+// when small, otherwise stable counting passes through spare and places (room for the bucket's
+// pairs and for as many places), by selector first unless the pairs came in selector order
+// already. Selectors must be IVS selectors.
+void SortBucket(std::span<CoveragePair> bucket, CoveragePair* spare, std::uint32_t* places,
                 bool selectorsAscending) noexcept;
 
 } // namespace glyphwell::coverage

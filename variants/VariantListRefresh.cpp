@@ -107,14 +107,44 @@ void FitIconSpacingToLabels(HWND list, const std::vector<WideString>& labels) {
     }
 }
 
-// Draws the images and inserts one item per selector, covered ones first when the settings say,
-// each with the state that the selection step gives it: the items of existing selected and
+// The size of the images of the list's image list; {0, 0} without one.
+SIZE ImageSizeOf(HWND list) noexcept {
+    SIZE size{};
+    const auto images =
+        reinterpret_cast<HIMAGELIST>(SendMessageW(list, LVM_GETIMAGELIST, LVSIL_NORMAL, 0));
+    int width = 0;
+    int height = 0;
+    if (images != nullptr && ImageList_GetIconSize(images, &width, &height)) {
+        size = {width, height};
+    }
+    return size;
+}
+
+// Scrolls the list back to where a list that lost every item starts: both scroll bars at their
+// start. (The scroll positions rather than LVM_GETORIGIN, whose sign differs between the
+// system's list view and Wine's.)
+void ScrollToStart(HWND list) noexcept {
+    const int across = GetScrollPos(list, SB_HORZ);
+    const int down = GetScrollPos(list, SB_VERT);
+    if (across != 0 || down != 0) {
+        SendMessageW(list, LVM_SCROLL, static_cast<WPARAM>(-across), static_cast<LPARAM>(-down));
+    }
+}
+
+// Draws the images and gives the list one item per selector, covered ones first when the settings
+// say, each with the state that the selection step gives it: the items of existing selected and
 // focused, then checked; every other one unchecked. Then the items of existing are revealed. The
-// list's notifications of the insertions find busy set.
+// list's notifications find busy set.
+//
+// A list whose items keep their place (images of the same size, labels that need the same icon
+// spacing) keeps its items too: each one's text, image, selector and state are set where it is,
+// and only the difference in count is inserted or deleted, for the list view would send a
+// notification for every item deleted and lay out every item inserted. The list then ends as a
+// list rebuilt from none: no selection mark but the existing item's, at its origin before the
+// reveal. Any other list loses its items and is filled anew.
 void RebuildList(const BarFields& bar, const PluginSettingsRecord& settings, const FontKey& key,
                  const std::u32string& selectors, const BaseGlyphs& found, std::uint32_t existing) {
     const std::u32string& covered = found.covered;
-    EmptyList(bar.hwndList);
     const std::uint32_t base = *bar.base;
     const GlyphImageFont image =
         MakeGlyphImageFont(key, settings.FontImageSize, DotsPerInchOf(bar.hwndDialog));
@@ -127,10 +157,9 @@ void RebuildList(const BarFields& bar, const PluginSettingsRecord& settings, con
                                                        base, covered, selectors);
     }
     if (images.Get() == nullptr) {
+        EmptyList(bar.hwndList);
         return;
     }
-    SendMessageW(bar.hwndList, LVM_SETIMAGELIST, LVSIL_NORMAL,
-                 reinterpret_cast<LPARAM>(images.Release()));
     const std::vector<ListItemPlace> order =
         OrderListItems(selectors, covered, settings.AscendingHasGlyph);
     std::vector<WideString> labels;
@@ -138,33 +167,70 @@ void RebuildList(const BarFields& bar, const PluginSettingsRecord& settings, con
     for (const ListItemPlace& place : order) {
         labels.push_back(FormatSequenceLabel({base, place.selector}));
     }
+    const SIZE oldImage = ImageSizeOf(bar.hwndList);
+    const auto oldSpacing =
+        static_cast<DWORD>(SendMessageW(bar.hwndList, LVM_GETITEMSPACING, FALSE, 0));
+    int kept = static_cast<int>(SendMessageW(bar.hwndList, LVM_GETITEMCOUNT, 0, 0));
+    if (oldImage.cx != image.side || oldImage.cy != image.side) {
+        EmptyList(bar.hwndList);
+        kept = 0;
+    }
+    const auto previous = reinterpret_cast<HIMAGELIST>(SendMessageW(
+        bar.hwndList, LVM_SETIMAGELIST, LVSIL_NORMAL, reinterpret_cast<LPARAM>(images.Release())));
+    platform::ScopedImageList::Adopt(previous).Reset();
     FitIconSpacingToLabels(bar.hwndList, labels);
+    if (kept != 0 && static_cast<DWORD>(SendMessageW(bar.hwndList, LVM_GETITEMSPACING, FALSE, 0)) !=
+                         oldSpacing) {
+        SendMessageW(bar.hwndList, LVM_DELETEALLITEMS, 0, 0);
+        kept = 0;
+    }
     const platform::ScopedFlag busy(*bar.busy);
+    const int count = static_cast<int>(order.size());
+    if (kept != 0) {
+        // Only the existing item ends selected and focused.
+        SetItemState(bar.hwndList, -1, 0, LVIS_SELECTED | LVIS_FOCUSED);
+        SendMessageW(bar.hwndList, LVM_SETSELECTIONMARK, 0, -1);
+        for (int index = kept - 1; index >= count; --index) {
+            SendMessageW(bar.hwndList, LVM_DELETEITEM, static_cast<WPARAM>(index), 0);
+        }
+        kept = std::min(kept, count);
+        ScrollToStart(bar.hwndList);
+    }
     // The items of existing: one, unless the file lists a sequence twice under the base.
     std::vector<int> existingItems;
     {
+        // Wine's list view lays every item out anew when its painting resumes: a pause pays
+        // only where items are inserted.
         std::optional<platform::ScopedWindowRedraw> pause;
-        if (!bar.listPaintingHeld) {
+        if (!bar.listPaintingHeld && count > kept) {
             pause.emplace(bar.hwndList);
         }
-        // Room for every item at once, without the list invalidating itself for it.
-        SendMessageW(bar.hwndList, LVM_SETITEMCOUNT, static_cast<WPARAM>(order.size()),
-                     LVSICF_NOINVALIDATEALL);
-        int position = 0;
-        for (size_t index = 0; index < order.size(); ++index) {
-            const ListItemPlace& place = order[index];
-            WideString& label = labels[index];
+        if (count > kept) {
+            // Room for every item at once, without the list invalidating itself for it.
+            SendMessageW(bar.hwndList, LVM_SETITEMCOUNT, static_cast<WPARAM>(count),
+                         LVSICF_NOINVALIDATEALL);
+        }
+        for (int index = 0; index < count; ++index) {
+            const ListItemPlace& place = order[static_cast<size_t>(index)];
+            WideString& label = labels[static_cast<size_t>(index)];
             const bool isExisting = place.selector == existing;
             LVITEMW item{};
             item.mask = LVIF_TEXT | LVIF_IMAGE | LVIF_PARAM | LVIF_STATE;
-            item.iItem = position++;
+            item.iItem = index;
             item.pszText = label.data();
             item.iImage = place.image;
             item.lParam = static_cast<LPARAM>(place.selector);
-            // A list with check boxes inserts every item unchecked, whatever state image it is
-            // given: the check follows the insertions.
             item.stateMask = LVIS_STATEIMAGEMASK | LVIS_SELECTED | LVIS_FOCUSED;
             item.state = kStateUnchecked | (isExisting ? LVIS_SELECTED | LVIS_FOCUSED : 0);
+            if (index < kept) {
+                if (SendMessageW(bar.hwndList, LVM_SETITEMW, 0, reinterpret_cast<LPARAM>(&item)) &&
+                    isExisting) {
+                    existingItems.push_back(index);
+                }
+                continue;
+            }
+            // A list with check boxes inserts every item unchecked, whatever state image it is
+            // given: the check follows the insertions.
             const auto inserted = static_cast<int>(
                 SendMessageW(bar.hwndList, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item)));
             if (isExisting && inserted >= 0) {

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace glyphwell::test {
@@ -100,6 +101,70 @@ TEST(ReadIvsCoverage, SortsEveryBlockWhateverTheRecordOrder) {
         CoverageList coverage;
         ReadIvsCoverage(CmapWithSubtable(Format14Subtable(records)).Bytes(), coverage);
         EXPECT_EQ(PairsOf(coverage), expected);
+    }
+}
+
+// The first pass takes each non-default table to be in code point order and searches for where
+// each block's run of mappings ends. In order, runs of any length starting anywhere in a block must
+// be counted exactly; out of order, the counts come out wrong, and the pairs must still be all
+// that are listed, sorted.
+TEST(ReadIvsCoverage, MappingsInAndOutOfCodePointOrder) {
+    // count code points from first, step apart.
+    const auto run = [](std::uint32_t first, std::uint32_t count, std::uint32_t step) {
+        std::vector<std::uint32_t> codePoints;
+        for (std::uint32_t i = 0; i < count; ++i) {
+            codePoints.push_back(first + i * step);
+        }
+        return codePoints;
+    };
+    // Runs of 1, 2, 3, 5, 8, ... 233 mappings in successive blocks, each from a different offset.
+    std::vector<std::uint32_t> growingRuns;
+    for (std::uint32_t block = 0, a = 1, b = 2; a < 256; ++block, b += std::exchange(a, b)) {
+        const std::vector<std::uint32_t> one =
+            run(0x20000 + block * 256 + (block * 37) % (256 - a), a, 1);
+        growingRuns.insert(growingRuns.end(), one.begin(), one.end());
+    }
+    struct Row {
+        const char* name;
+        std::vector<std::uint32_t> mappings;
+    };
+    const Row rows[] = {
+        {"one mapping", {0x845B}},
+        {"a run through three block boundaries", run(0x4DF0, 0x221, 1)},
+        {"every other code point through blocks", run(0x4E01, 600, 2)},
+        {"one mapping a block", run(0x4E80, 40, 0x100)},
+        {"runs of growing length", growingRuns},
+        {"the same code point repeated", {0x845A, 0x845B, 0x845B, 0x845B, 0x8500}},
+        {"the last ones at U+10FFFF and past it", {0x10FFFE, 0x10FFFF, 0x110000, 0xFFFFFF}},
+        // Out of order.
+        {"blocks descending", {0x9001, 0x4E05}},
+        {"out of order inside one block", {0x845C, 0x845B, 0x845A}},
+        {"a later mapping in an earlier block", {0x4E00, 0x4E01, 0x4D00, 0x4E02}},
+        {"a block's run ending below its start", {0x9000, 0x845B}},
+        {"past U+10FFFF in the middle", {0x845B, 0x110000, 0x845C}},
+        {"past U+10FFFF first", {0xFFFFFF, 0x845B}},
+        {"a code point again after others", {0x845B, 0x8500, 0x845B}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::vector<CoveragePair> expected;
+        for (const std::uint32_t selector : {0xE0100u, 0xE0101u}) {
+            for (const std::uint32_t codePoint : row.mappings) {
+                if (codePoint <= 0x10FFFF) {
+                    expected.push_back({codePoint, selector});
+                }
+            }
+        }
+        std::sort(expected.begin(), expected.end());
+        const TableBuilder table = CmapWithSubtable(Format14Subtable({
+            {0xE0100, std::nullopt, row.mappings},
+            {0xE0101, std::nullopt, row.mappings},
+        }));
+        const ExactBytes bytes(table.Bytes());
+        CoverageList coverage;
+        ReadIvsCoverage(bytes.Span(), coverage);
+        EXPECT_EQ(PairsOf(coverage), expected);
+        EXPECT_EQ(coverage.Capacity(), coverage.Count());
     }
 }
 
