@@ -148,17 +148,17 @@ std::size_t CountMappings(RecordArray<UvsMapping> mappings, BucketCounts& bucket
         below += step;
         step *= 2;
     }
-    // The answer lies in (below, above]: above is at least limit, or the count.
-    std::size_t above = step < count - below ? below + step : count;
-    while (above - below > 1) {
-        const std::size_t middle = below + (above - below) / 2;
-        if (mappings[static_cast<std::uint32_t>(middle)].UnicodeValue() < limit) {
-            below = middle;
-        } else {
-            above = middle;
-        }
+    // The answer lies in (below, below + length]. Halved by a choice rather than a branch on the
+    // values, which would be guessed wrong half the time.
+    std::size_t length = std::min(step, count - below);
+    while (length > 1) {
+        const std::size_t half = length / 2;
+        const bool before =
+            mappings[static_cast<std::uint32_t>(below + half)].UnicodeValue() < limit;
+        below = before ? below + half : below;
+        length -= half;
     }
-    return static_cast<std::uint32_t>(above);
+    return static_cast<std::uint32_t>(below + 1);
 }
 
 // The same as CountMappings for mappings in ascending order, one bucket at a time: the end of
