@@ -24,10 +24,14 @@ std::string_view PoolText(const IvdTextPool& pool, std::uint64_t offset) noexcep
 } // namespace
 
 void IvdSequenceTable::BeginLoad() noexcept {
-    // Emptied before the file is opened, so that any failure leaves an empty table, and its
-    // storage given back, so that a reload never holds the old table beside the new one.
+    // Emptied before the file is opened, so that any failure leaves an empty table. The storage
+    // stays for the parse to refill: a reload never holds the old table beside the new one, and
+    // the same file again writes into pages already there instead of new ones to be zeroed.
     ++m_loads;
-    ReleaseStorage();
+    m_loaded = false;
+    m_records.clear();
+    m_collectionPool.clear();
+    m_sequenceIdPool.clear();
 }
 
 void IvdSequenceTable::FinishLoad(IvdSequenceRecordArray&& parsed) {
@@ -59,10 +63,11 @@ template <class Parse>
 void IvdSequenceTable::LoadWith(WideStringView path, Parse parse) {
     BeginLoad();
     try {
-        IvdSequenceRecordArray parsed;
+        IvdSequenceRecordArray parsed = m_records.extract_sequence();
         parse(parsed);
         FinishLoad(std::move(parsed));
     } catch (const IvdInfoRecordsError&) {
+        ReleaseStorage(); // what a failed load read is no table: its storage goes back
         throw;
     } catch (...) {
         // A file too large for memory: what was read so far is given back, and the user sees

@@ -61,13 +61,15 @@ void ParseSequenceBytes(std::string_view bytes, WideStringView path,
     records.clear();
     collectionPool.clear();
     sequenceIdPool.clear();
-    // The first pass sizes the containers; the pools get s - 9n bytes (lines carry about nine
-    // bytes of code points and separators each).
+    // The first pass sizes the containers; empty pools get s - 9n bytes (lines carry about nine
+    // bytes of code points and separators each). Pools that kept the storage of an earlier load
+    // fill that first and grow only when this file needs more: the bound is several times what
+    // either pool takes.
     const SequenceFileMeasure measure = MeasureSequenceBytes(bytes);
     records.reserve(measure.dataLines);
     const double poolBytes = static_cast<double>(measure.dataBytes) -
                              0.75 * (12.0 * static_cast<double>(measure.dataLines));
-    if (poolBytes > 0) {
+    if (poolBytes > 0 && collectionPool.capacity() == 0 && sequenceIdPool.capacity() == 0) {
         const auto reserved = static_cast<std::size_t>(poolBytes);
         collectionPool.reserve(reserved);
         sequenceIdPool.reserve(reserved);
