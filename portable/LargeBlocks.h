@@ -17,6 +17,13 @@
 namespace glyphwell {
 
 namespace system_pages {
+// The system's page size.
+[[nodiscard]] std::size_t PageSize() noexcept;
+// bytes rounded up to whole pages.
+[[nodiscard]] inline std::size_t InPages(std::size_t bytes) noexcept {
+    const std::size_t page = PageSize();
+    return (bytes + page - 1) / page * page;
+}
 // Whole pages, committed and zeroed, or nullptr.
 [[nodiscard]] void* Allocate(std::size_t bytes) noexcept;
 // The pages of a block of bytes from Allocate (or from Allocate and then Shrink to bytes).

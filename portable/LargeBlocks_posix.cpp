@@ -5,19 +5,10 @@
 
 namespace glyphwell::system_pages {
 
-namespace {
-
 std::size_t PageSize() noexcept {
     static const std::size_t size = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
     return size;
 }
-
-std::size_t InPages(std::size_t bytes) noexcept {
-    const std::size_t page = PageSize();
-    return (bytes + page - 1) / page * page;
-}
-
-} // namespace
 
 void* Allocate(std::size_t bytes) noexcept {
     if (bytes > static_cast<std::size_t>(-1) - PageSize()) {

@@ -8,8 +8,6 @@
 
 namespace glyphwell::system_pages {
 
-namespace {
-
 std::size_t PageSize() noexcept {
     static const std::size_t size = [] {
         SYSTEM_INFO info{};
@@ -18,13 +16,6 @@ std::size_t PageSize() noexcept {
     }();
     return size;
 }
-
-std::size_t InPages(std::size_t bytes) noexcept {
-    const std::size_t page = PageSize();
-    return (bytes + page - 1) / page * page;
-}
-
-} // namespace
 
 void* Allocate(std::size_t bytes) noexcept {
     if (bytes > static_cast<std::size_t>(-1) - PageSize()) {

@@ -11,6 +11,8 @@
 #include "bench/windows/support/MessageTimeline.h"
 #include "database/IvdSequenceTable.h"
 #include "devhost/HostTestApi.h"
+#include "host/HostMessages.h"
+#include "resources/ResourceIds.h"
 
 #include <windows.h>
 #include <commctrl.h>
@@ -32,11 +34,6 @@ using glyphwell::bench::TimedMessage;
 
 constexpr int Runs = 7;
 constexpr int BreakdownRuns = 5;
-constexpr UINT VersionMessage = 0x0828;
-constexpr UINT OpenBarMessage = 0x0849;
-constexpr UINT CloseBarMessage = 0x084A;
-constexpr WORD BarDialog = 124;
-constexpr int BarList = 1029;
 
 // A path of the build as Wine sees it.
 std::wstring WinePath(const char* unixPath) {
@@ -61,9 +58,11 @@ double DockBareWindow(devhost::Host& host, HWND main) {
     info.dialog = CreateWindowExW(0, L"STATIC", L"", WS_CHILD, 0, 0, 100, 100, main, nullptr,
                                   GetModuleHandleW(nullptr), nullptr);
     LRESULT id = 0;
-    const double elapsed = Milliseconds(
-        [&] { id = SendMessageW(main, OpenBarMessage, 0, reinterpret_cast<LPARAM>(&info)); });
-    SendMessageW(main, CloseBarMessage, static_cast<WPARAM>(id), 0);
+    const double elapsed = Milliseconds([&] {
+        id = SendMessageW(main, glyphwell::HOSTMSG_OPEN_CUSTOM_BAR, 0,
+                          reinterpret_cast<LPARAM>(&info));
+    });
+    SendMessageW(main, glyphwell::HOSTMSG_CLOSE_CUSTOM_BAR, static_cast<WPARAM>(id), 0);
     DestroyWindow(info.dialog);
     host.Pump();
     return elapsed;
@@ -82,11 +81,12 @@ double CreateAndDockEmptyDialog(devhost::Host& host, HWND main, HMODULE plugin) 
     } info;
     LRESULT id = 0;
     const double elapsed = Milliseconds([&] {
-        info.dialog = glyphwell::bench::CreateEmptyDialog(plugin, BarDialog, main);
-        id = SendMessageW(main, OpenBarMessage, 0, reinterpret_cast<LPARAM>(&info));
+        info.dialog = glyphwell::bench::CreateEmptyDialog(plugin, IDD_CUSTOM_BAR, main);
+        id = SendMessageW(main, glyphwell::HOSTMSG_OPEN_CUSTOM_BAR, 0,
+                          reinterpret_cast<LPARAM>(&info));
         ShowWindow(info.dialog, SW_SHOW);
     });
-    SendMessageW(main, CloseBarMessage, static_cast<WPARAM>(id), 0);
+    SendMessageW(main, glyphwell::HOSTMSG_CLOSE_CUSTOM_BAR, static_cast<WPARAM>(id), 0);
     DestroyWindow(info.dialog);
     host.Pump();
     return info.dialog != nullptr && id != 0 ? elapsed : -1;
@@ -130,7 +130,7 @@ std::vector<Step> StepsOfOpening(const MessageTimeline& timeline, double end, HW
     add("WM_INITDIALOG returned", returnedOf(init));
     // After it, the opening reads the sequence file and prepares the image font's coverage, with
     // no message sent, before the first list.
-    const size_t version = first(init, main, VersionMessage, any);
+    const size_t version = first(init, main, glyphwell::HOSTMSG_GET_VERSION, any);
     add("the requirements checked (HOSTMSG_GET_VERSION returned)", returnedOf(version));
     const size_t pause =
         first(init, list, WM_SETREDRAW, [](const TimedMessage& m) { return m.wParam == FALSE; });
@@ -165,7 +165,7 @@ std::vector<Step> StepsOfOpening(const MessageTimeline& timeline, double end, HW
         first(pause, list, WM_SETREDRAW, [](const TimedMessage& m) { return m.wParam != FALSE; });
     add("the list's painting resumed, the list laid out (WM_SETREDRAW TRUE returned)",
         returnedOf(resume));
-    const size_t dock = first(init, main, OpenBarMessage, any);
+    const size_t dock = first(init, main, glyphwell::HOSTMSG_OPEN_CUSTOM_BAR, any);
     add("docking asked", sentOf(dock));
     add("docked (the host's layout of its window)", returnedOf(dock));
     add("the command returned (the bar shown, the hook installed)", end);
@@ -222,7 +222,7 @@ double OpenBarOnce(const std::wstring& plugin, const std::wstring& sequences, si
         return -1;
     }
     const auto bars = host.Bars(main);
-    HWND list = GetDlgItem(bars.front().dialog, BarList);
+    HWND list = GetDlgItem(bars.front().dialog, IDC_VARIANT_LIST);
     *items = static_cast<size_t>(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0));
     if (steps != nullptr) {
         *steps = StepsOfOpening(*timeline, elapsed, main, bars.front().dialog, list);
