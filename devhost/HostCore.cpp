@@ -20,6 +20,21 @@ constexpr wchar_t kDefaultStoreRoot[] = L"Software\\GlyphwellDevHost";
 // on stderr instead of hanging a test.
 constexpr DWORD kThreadWaitMs = 30000;
 
+// Wine (8.0) gives the slot of a window's handle to the next user object that any thread of the
+// process creates before it clears that slot for the window it destroys: a menu made on this
+// thread while another thread destroys a window (a dialog closing) can come out as no menu at
+// all, and a window created with it fails with ERROR_INVALID_MENU_HANDLE. So the menu comes
+// after the window, and a lost one is made again.
+constexpr int kMenuAttempts = 5;
+
+void AttachMainMenu(HWND main) {
+    for (int attempt = 0; attempt < kMenuAttempts; ++attempt) {
+        if (SetMenu(main, CreateMainMenu()) != FALSE) {
+            return;
+        }
+    }
+}
+
 [[noreturn]] void FailHard(const char* what) {
     std::fprintf(stderr, "devhost: %s did not finish within %lu ms\n", what,
                  static_cast<unsigned long>(kThreadWaitMs));
@@ -231,9 +246,9 @@ HWND HostCore::CreateMainWindowOnThisThread(bool loader, bool ownThread) {
     }
     const std::wstring title =
         loader ? L"Glyphwell development host (loader)" : L"Glyphwell development host";
-    HWND main = CreateWindowExW(0, kMainWindowClass, title.c_str(), WS_OVERLAPPEDWINDOW,
-                                CW_USEDEFAULT, CW_USEDEFAULT, 900, 640, nullptr,
-                                loader ? nullptr : CreateMainMenu(), m_instance, raw);
+    HWND main =
+        CreateWindowExW(0, kMainWindowClass, title.c_str(), WS_OVERLAPPEDWINDOW, CW_USEDEFAULT,
+                        CW_USEDEFAULT, 900, 640, nullptr, nullptr, m_instance, raw);
     if (main == nullptr) {
         std::lock_guard lock(m_mutex);
         if (loader) {
@@ -244,6 +259,7 @@ HWND HostCore::CreateMainWindowOnThisThread(bool loader, bool ownThread) {
         return nullptr;
     }
     if (!loader) {
+        AttachMainMenu(main);
         ApplyViewFont(*raw);
         UpdateStatus(*raw);
         UpdateToolbar(*raw);

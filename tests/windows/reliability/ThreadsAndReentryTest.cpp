@@ -47,6 +47,21 @@ bool WaitUntil(const std::function<bool()>& done, ULONGLONG boundMs = WaitBoundM
     return true;
 }
 
+// As WaitUntil, answering meanwhile what other threads send to this one's windows: for a wait on
+// a window's thread inside a host message, which another thread's work may send to.
+bool WaitAnswering(const std::function<bool()>& done, ULONGLONG boundMs = WaitBoundMs) {
+    const ULONGLONG deadline = GetTickCount64() + boundMs;
+    while (!done()) {
+        if (GetTickCount64() > deadline) {
+            return false;
+        }
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_SENDMESSAGE);
+        MSG message;
+        PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
+    }
+    return true;
+}
+
 size_t CountEvents(const std::vector<LoggedEvent>& events, UINT bit) {
     size_t count = 0;
     for (const auto& event : events) {
@@ -94,10 +109,12 @@ void SendCheckBoxChange(HWND list, int item) {
 }
 
 // The windows of a test with their bars open, and the properties dialogs open on them, by window
-// (null where none is open).
+// (null where none is open). A dialog's flag is set once the call that runs it has returned: the
+// dialog and its controls are destroyed by then.
 struct Scene {
     std::vector<HWND> windows;
     std::vector<HWND> dialogs;
+    std::vector<std::shared_ptr<std::atomic<bool>>> dialogReturned;
 };
 
 class ThreadsAndReentryTest : public BarHostTest {
@@ -150,10 +167,15 @@ protected:
             m_scene.windows.push_back(WindowWithOpenBar());
         }
         m_scene.dialogs.assign(windows, nullptr);
+        for (size_t i = 0; i < windows; ++i) {
+            m_scene.dialogReturned.push_back(std::make_shared<std::atomic<bool>>(false));
+        }
         for (const size_t index : dialogsOn) {
             HWND main = m_scene.windows[index];
-            m_dialogThreads.emplace_back(
-                [this, main] { m_host->PlugInProc(main, kProcShowProperties, 0, 0); });
+            m_dialogThreads.emplace_back([this, main, returned = m_scene.dialogReturned[index]] {
+                m_host->PlugInProc(main, kProcShowProperties, 0, 0);
+                *returned = true;
+            });
             HWND& dialog = m_scene.dialogs[index];
             EXPECT_TRUE(WaitUntil([&] { return (dialog = PropertiesDialogOf(main)) != nullptr; }))
                 << "the properties dialog of window " << index << " did not open";
@@ -226,9 +248,11 @@ TEST_P(InsideHostMessageTest, NothingHangsAndEveryBarStillWorks) {
     Host& host = Start(true);
     OpenScene(2, reentry.dialogsOn);
     ASSERT_FALSE(HasFailure());
+    std::atomic<bool> came{false};
     std::atomic<bool> acted{false};
     std::atomic<bool> workWent{false};
     host.RunInsideHostMessage(m_scene.windows[reentry.hookedWindow], reentry.hookedMessage, [&] {
+        came = true;
         workWent = reentry.work(host, m_scene);
         acted = true;
     });
@@ -246,7 +270,10 @@ TEST_P(InsideHostMessageTest, NothingHangsAndEveryBarStillWorks) {
         break;
     }
     }
-    EXPECT_TRUE(WaitUntil([&] { return acted.load(); })) << "the message did not come";
+    EXPECT_TRUE(WaitUntil([&] { return came.load(); })) << "the message did not come";
+    // The work's own waits are bounded by the same bound, each.
+    EXPECT_TRUE(WaitUntil([&] { return acted.load(); }, 3 * WaitBoundMs))
+        << "the host's work inside the message did not end";
     EXPECT_TRUE(workWent.load()) << "the host's work inside the message failed";
     EXPECT_TRUE(DialogsClosed()) << "a properties dialog is still open";
     CloseDialogs();
@@ -270,11 +297,18 @@ TEST_P(InsideHostMessageTest, NothingHangsAndEveryBarStillWorks) {
 // A window is created on a new thread while OK in window 0's properties brings window 1's bar up
 // to date: inside the first question about window 1's caret that the refresh asks, a third
 // window comes on a thread of its own, and once its creation has begun window 1's own thread asks
-// the plug-in for its state, as a host does at any moment.
+// the plug-in for its state, as a host does at any moment. The window comes once the properties
+// call has returned: under Wine a user object made while another thread destroys a window (the
+// dialog that OK closes) may be lost (devhost/HostCore.cpp), the new window's menu or view, say.
 bool CreateAWindowAndAskTheState(Host& host, const Scene& scene) {
+    if (!WaitAnswering([&] { return scene.dialogReturned[0]->load(); })) {
+        return false;
+    }
     const size_t created = CountEvents(host.Events(), kEventMainCreated);
     host.CreateMainWindowOnNewThread();
-    WaitUntil([&] { return CountEvents(host.Events(), kEventMainCreated) > created; });
+    if (!WaitAnswering([&] { return CountEvents(host.Events(), kEventMainCreated) > created; })) {
+        return false;
+    }
     Sleep(150);
     BOOL checked = FALSE;
     return host.QueryStatus(scene.windows[1], &checked) != FALSE;
