@@ -53,26 +53,36 @@ void RevealItem(HWND list, int index) noexcept {
     SendMessageW(list, LVM_ENSUREVISIBLE, static_cast<WPARAM>(index), TRUE);
 }
 
-// Checks, selects and reveals the items of existing, and unchecks the others. The list's
-// notifications of these changes find busy set.
+// The check, selection and focus that a refresh leaves an item with.
+constexpr UINT kItemStateMask = LVIS_STATEIMAGEMASK | LVIS_SELECTED | LVIS_FOCUSED;
+
+// The items of the sequence in the document end checked, selected and focused; every other one
+// unchecked, neither selected nor focused.
+constexpr UINT ItemStateOf(bool isExisting) noexcept {
+    return isExisting ? kStateChecked | LVIS_SELECTED | LVIS_FOCUSED : kStateUnchecked;
+}
+
+// Gives every item the state ItemStateOf says, and reveals the items of existing. Each item's
+// selector and state are read in one message, and only an item whose state differs is set: a
+// caret move along one base, the commonest refresh, then changes nothing and the list sends no
+// notification. The list's notifications of the changes find busy set.
 void SelectExistingItem(const BarFields& bar, std::uint32_t existing) {
     const platform::ScopedFlag busy(*bar.busy);
     const auto count = static_cast<int>(SendMessageW(bar.hwndList, LVM_GETITEMCOUNT, 0, 0));
     for (int i = 0; i < count; ++i) {
         LVITEMW item{};
-        item.mask = LVIF_PARAM;
+        item.mask = LVIF_PARAM | LVIF_STATE;
         item.iItem = i;
-        SendMessageW(bar.hwndList, LVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&item));
-        if (static_cast<std::uint32_t>(item.lParam) == existing) {
-            SetItemState(bar.hwndList, i, kStateChecked, LVIS_STATEIMAGEMASK);
-            SetItemState(bar.hwndList, i, LVIS_SELECTED | LVIS_FOCUSED,
-                         LVIS_SELECTED | LVIS_FOCUSED);
+        item.stateMask = kItemStateMask;
+        const bool read =
+            SendMessageW(bar.hwndList, LVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&item)) != FALSE;
+        const bool isExisting = read && static_cast<std::uint32_t>(item.lParam) == existing;
+        const UINT state = ItemStateOf(isExisting);
+        if (!read || (item.state & kItemStateMask) != state) {
+            SetItemState(bar.hwndList, i, state, kItemStateMask);
+        }
+        if (isExisting) {
             RevealItem(bar.hwndList, i);
-        } else {
-            // Selection and focus go too, so that items kept from an earlier refresh end as a
-            // rebuilt list would.
-            SetItemState(bar.hwndList, i, kStateUnchecked,
-                         LVIS_STATEIMAGEMASK | LVIS_SELECTED | LVIS_FOCUSED);
         }
     }
 }
@@ -254,6 +264,28 @@ void EmptyBarList(const BarFields& bar) noexcept {
     }
 }
 
+// Whether the list shows the items of source's base from source's load of the table.
+bool ShowsBaseFromLoad(const BarFields& bar, const ListSource& source) noexcept {
+    return bar.shown != nullptr && bar.shown->built && bar.shown->base == source.base &&
+           bar.shown->tableLoad == source.tableLoad;
+}
+
+// Whether the list shows items built from source: then a refresh that finds source again need not
+// rebuild them.
+bool ShowsItemsOf(const BarFields& bar, const ListSource& source) noexcept {
+    return bar.shown != nullptr && *bar.shown == source &&
+           SendMessageW(bar.hwndList, LVM_GETITEMCOUNT, 0, 0) > 0;
+}
+
+// The base's selectors, with the load of the table they were copied from, under the table's lock
+// held for the copy alone.
+std::u32string CopySelectors(std::uint32_t base, std::uint64_t& tableLoad) {
+    const IvdSequenceTable& table = ProcessSequenceTable();
+    const SharedLockGuard tableHold(table.Lock());
+    tableLoad = table.LoadCount();
+    return table.SelectorsOf(base);
+}
+
 // The refresh. The host may call back into the plug-in inside any of its messages, on this
 // thread: the settings and the selectors are copies, and the table's lock is held only for the
 // copy.
@@ -270,18 +302,23 @@ void RefreshFromCopies(const BarFields& bar, bool force) {
     ListSource source;
     source.built = true;
     source.base = *bar.base;
+    // A list shown for this base from the table's current load has its selectors, and they are
+    // not empty: they are copied only where the list may have to be built anew.
     std::u32string selectors;
+    bool selectorsCopied = false;
     {
         const IvdSequenceTable& table = ProcessSequenceTable();
         const SharedLockGuard tableHold(table.Lock());
-        selectors = table.SelectorsOf(*bar.base);
         source.tableLoad = table.LoadCount();
+        if (force || !ShowsBaseFromLoad(bar, source)) {
+            selectors = table.SelectorsOf(source.base);
+            selectorsCopied = true;
+        }
     }
-    if (selectors.empty()) {
+    if (selectorsCopied && selectors.empty()) {
         EmptyBarList(bar);
         return;
     }
-    selectors.insert(selectors.begin(), 0);
     source.imageSize = settings.FontImageSize;
     source.coveredFirst = settings.AscendingHasGlyph;
     source.dotsPerInch = DotsPerInchOf(bar.hwndDialog);
@@ -291,18 +328,27 @@ void RefreshFromCopies(const BarFields& bar, bool force) {
     }
     // A caret or selection move that leaves everything the items were built from as it was
     // changes only the check.
-    if (!force && bar.shown != nullptr && *bar.shown == source &&
-        SendMessageW(bar.hwndList, LVM_GETITEMCOUNT, 0, 0) > 0) {
+    if (!force && ShowsItemsOf(bar, source)) {
         SelectExistingItem(bar, existing);
         return;
     }
+    if (!selectorsCopied) {
+        // The list showed this base but another part of its source changed. The table may have
+        // been reloaded since: the selectors and their load are taken again together.
+        selectors = CopySelectors(source.base, source.tableLoad);
+        if (selectors.empty()) {
+            EmptyBarList(bar);
+            return;
+        }
+    }
+    selectors.insert(selectors.begin(), 0);
     BaseGlyphs found;
-    if (!LookUpBaseGlyphs(source.font, *bar.base, selectors, found)) {
+    if (!LookUpBaseGlyphs(source.font, source.base, selectors, found)) {
         // An image font that no forced refresh has prepared: a configuration or document switched
         // without a font command reaches the bar only as a caret move. Its coverage is built here
         // rather than the panel left empty; a face that cannot be opened still empties it.
         AddFontCoverage(source.font, BuildFontCoverageEntry);
-        if (!LookUpBaseGlyphs(source.font, *bar.base, selectors, found)) {
+        if (!LookUpBaseGlyphs(source.font, source.base, selectors, found)) {
             EmptyBarList(bar);
             return;
         }
