@@ -4,7 +4,8 @@
 // costs the host the same whatever the plug-in does, and is now most of the unforced figure).
 // Then the refresh step by step: every message it sends, from a recording, each with what it
 // costs sent alone (the recording's own cost per message, a server call of Wine's subclassing,
-// is many times a message's), and the rest, the plug-in's own work.
+// is many times a message's), and the rest, the plug-in's own work (which can come out below zero
+// when it is smaller than the spread of the messages' figures).
 #include "bench/windows/support/MessageTimeline.h"
 #include "bench/windows/support/VariantBench.h"
 #include "host/HostMessages.h"
@@ -141,11 +142,21 @@ void PrintSteps(const variants::BarFields& bar, double refreshMs) {
             std::printf("  %-40s %3d sent\n", name.c_str(), count);
             continue;
         }
-        const double each = bench::SecondsPerRun(kind.sendAlone, 0.2) * 1e3;
+        // Sent in batches, so that the clock's own reading is not counted in a message's time.
+        constexpr int kBatch = 50;
+        const double each = bench::SecondsPerRun(
+                                [&] {
+                                    for (int i = 0; i < kBatch; ++i) {
+                                        kind.sendAlone();
+                                    }
+                                },
+                                0.2) *
+                            1e3 / kBatch;
         inMessages += count * each;
         std::printf("  %-40s %3d sent  %.4f ms each  %.4f ms\n", name.c_str(), count, each,
                     count * each);
     }
+    // Below zero when the plug-in's own work is smaller than the spread of the figures above.
     std::printf("  the rest, the plug-in's own work %32.4f ms\n", refreshMs - inMessages);
 }
 
