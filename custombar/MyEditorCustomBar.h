@@ -260,18 +260,23 @@ public:
         SetWindowPos(this->m_hWnd, nullptr, dialog.left, dialog.top, width, height, SWP_NOZORDER);
     }
 
-    // The stored list arrangement: icons from the left, or from the top.
+    // The stored list arrangement: icons from the left, or from the top. A style that is already
+    // the stored one is not written again (a new bar from the top, as its template has it): the
+    // write would cost a round trip to the window server for no change.
     void ApplyListArrangement() {
         if (IsWindow(m_hwndList) == FALSE) {
             return;
         }
         const int arrange = CopyPluginSettings().IvsListArrange;
         const auto style = static_cast<DWORD>(GetWindowLongPtrW(m_hwndList, GWL_STYLE));
+        DWORD arranged = style;
         if (arrange == 0) {
-            SetWindowLongPtrW(m_hwndList, GWL_STYLE, static_cast<LONG_PTR>(style | LVS_ALIGNLEFT));
+            arranged = style | LVS_ALIGNLEFT;
         } else if (arrange == 1) {
-            SetWindowLongPtrW(m_hwndList, GWL_STYLE,
-                              static_cast<LONG_PTR>(style & ~DWORD{LVS_ALIGNLEFT}));
+            arranged = style & ~DWORD{LVS_ALIGNLEFT};
+        }
+        if (arranged != style) {
+            SetWindowLongPtrW(m_hwndList, GWL_STYLE, static_cast<LONG_PTR>(arranged));
         }
     }
 
@@ -303,7 +308,9 @@ public:
     // sequence; unchecking the checked item is undone.
     void OnListItemChanged(const NMLISTVIEW& change) {
         thread_local bool inHandler = false;
-        if (change.hdr.hwndFrom != m_hwndList || GetFocus() != m_hwndList || m_busy || inHandler) {
+        // The focus is asked last: the question is a round trip to the window server, and the
+        // refresh's own changes, with busy set, need no answer.
+        if (change.hdr.hwndFrom != m_hwndList || m_busy || inHandler || GetFocus() != m_hwndList) {
             return;
         }
         struct Reentry {
@@ -354,11 +361,16 @@ private:
     }
 
     // Ends the pause of the list's painting that the opening holds, and reveals the checked item
-    // at the list's docked size.
+    // at the list's docked size. The items are arranged at that size while the painting is still
+    // paused: the list view placed them at the template's width as they were inserted, and
+    // arranging them while painting would invalidate every item it moves, each one on its own,
+    // just before the resumption invalidates the whole list anyway. The resumption's own
+    // arrangement then finds every item in place.
     void ResumeListPainting() {
         if (!m_openingPause) {
             return;
         }
+        SendMessageW(m_hwndList, LVM_ARRANGE, LVA_DEFAULT, 0);
         m_openingPause.reset();
         const auto mark = static_cast<int>(SendMessageW(m_hwndList, LVM_GETSELECTIONMARK, 0, 0));
         if (mark >= 0) {

@@ -14,8 +14,6 @@
 namespace devhost {
 namespace {
 
-constexpr wchar_t kStateProperty[] = L"GlyphwellDevHostView";
-
 // Which end of the selection is the caret: EM_GETSEL orders the two ends, so the view follows
 // every change and decides from the end that stayed put.
 struct ViewState {
@@ -66,8 +64,11 @@ LRESULT CallEdit(HWND view, UINT message, WPARAM wParam, LPARAM lParam) {
     return CallWindowProcW(EditProcedure(), view, message, wParam, lParam);
 }
 
+// The view's state is its window's user data, which the edit control leaves alone: read from
+// the window itself, where a window property would cost a call to Wine's server for every
+// message of the view and every host answer about the caret.
 ViewState* StateOf(HWND view) {
-    return static_cast<ViewState*>(GetPropW(view, kStateProperty));
+    return reinterpret_cast<ViewState*>(GetWindowLongPtrW(view, GWLP_USERDATA));
 }
 
 // The edit control's text, asked of the edit control itself: the view's own procedure answers a
@@ -465,14 +466,14 @@ LRESULT ViewProcedure(HWND view, UINT message, WPARAM wParam, LPARAM lParam) {
         const auto* create = reinterpret_cast<const CREATESTRUCTW*>(lParam);
         auto* state = new ViewState;
         state->callbacks = static_cast<TextViewCallbacks*>(create->lpCreateParams);
-        SetPropW(view, kStateProperty, state);
+        SetWindowLongPtrW(view, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(state));
     }
     ViewState* state = StateOf(view);
     if (state == nullptr) {
         return CallEdit(view, message, wParam, lParam);
     }
     if (message == WM_NCDESTROY) {
-        RemovePropW(view, kStateProperty);
+        SetWindowLongPtrW(view, GWLP_USERDATA, 0);
         const LRESULT result = CallEdit(view, message, wParam, lParam);
         delete state;
         return result;

@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <new>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace glyphwell::variants {
@@ -53,26 +54,42 @@ void RevealItem(HWND list, int index) noexcept {
     SendMessageW(list, LVM_ENSUREVISIBLE, static_cast<WPARAM>(index), TRUE);
 }
 
-// Checks, selects and reveals the items of existing, and unchecks the others. The list's
-// notifications of these changes find busy set.
+// The state that a refresh leaves every item in: the items of the sequence in the document
+// checked, selected and focused; every other one unchecked, neither selected nor focused.
+constexpr UINT kItemSelection = LVIS_SELECTED | LVIS_FOCUSED;
+constexpr UINT kItemStateMask = LVIS_STATEIMAGEMASK | kItemSelection;
+
+constexpr UINT CheckOf(bool isExisting) noexcept {
+    return isExisting ? kStateChecked : kStateUnchecked;
+}
+constexpr UINT SelectionOf(bool isExisting) noexcept {
+    return isExisting ? kItemSelection : 0;
+}
+constexpr UINT ItemStateOf(bool isExisting) noexcept {
+    return CheckOf(isExisting) | SelectionOf(isExisting);
+}
+
+// Gives every item the state ItemStateOf says, and reveals the items of existing. Each item's
+// selector and state are read in one message, and only an item whose state differs is set: a
+// caret move along one base, the commonest refresh, then changes nothing and the list sends no
+// notification. The list's notifications of the changes find busy set.
 void SelectExistingItem(const BarFields& bar, std::uint32_t existing) {
     const platform::ScopedFlag busy(*bar.busy);
     const auto count = static_cast<int>(SendMessageW(bar.hwndList, LVM_GETITEMCOUNT, 0, 0));
     for (int i = 0; i < count; ++i) {
         LVITEMW item{};
-        item.mask = LVIF_PARAM;
+        item.mask = LVIF_PARAM | LVIF_STATE;
         item.iItem = i;
-        SendMessageW(bar.hwndList, LVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&item));
-        if (static_cast<std::uint32_t>(item.lParam) == existing) {
-            SetItemState(bar.hwndList, i, kStateChecked, LVIS_STATEIMAGEMASK);
-            SetItemState(bar.hwndList, i, LVIS_SELECTED | LVIS_FOCUSED,
-                         LVIS_SELECTED | LVIS_FOCUSED);
+        item.stateMask = kItemStateMask;
+        const bool read =
+            SendMessageW(bar.hwndList, LVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&item)) != FALSE;
+        const bool isExisting = read && static_cast<std::uint32_t>(item.lParam) == existing;
+        const UINT state = ItemStateOf(isExisting);
+        if (!read || (item.state & kItemStateMask) != state) {
+            SetItemState(bar.hwndList, i, state, kItemStateMask);
+        }
+        if (isExisting) {
             RevealItem(bar.hwndList, i);
-        } else {
-            // Selection and focus go too, so that items kept from an earlier refresh end as a
-            // rebuilt list would.
-            SetItemState(bar.hwndList, i, kStateUnchecked,
-                         LVIS_STATEIMAGEMASK | LVIS_SELECTED | LVIS_FOCUSED);
         }
     }
 }
@@ -131,9 +148,128 @@ void ScrollToStart(HWND list) noexcept {
     }
 }
 
+// The list's images, one per selector, drawn in image; null when they could not be drawn.
+platform::ScopedImageList DrawItemImages(const BarFields& bar, const GlyphImageFont& image,
+                                         const std::u32string& selectors, const BaseGlyphs& found) {
+    const platform::ScopedGetDC dc(bar.hwndDialog);
+    return found.hasGlyphs ? BuildGlyphImageList(dc.Get(), image.side, image.side, image.font,
+                                                 *bar.base, found.covered, selectors, found.glyphs)
+                           : BuildGlyphImageList(dc.Get(), image.side, image.side, image.font,
+                                                 *bar.base, found.covered, selectors);
+}
+
+// The label of each item, in the items' order.
+std::vector<WideString> LabelsOf(std::uint32_t base, const std::vector<ListItemPlace>& order) {
+    std::vector<WideString> labels;
+    labels.reserve(order.size());
+    for (const ListItemPlace& place : order) {
+        labels.push_back(FormatSequenceLabel({base, place.selector}));
+    }
+    return labels;
+}
+
+// The list's icon spacing: the width in its low word, the height in its high word.
+DWORD ItemSpacingOf(HWND list) noexcept {
+    return static_cast<DWORD>(SendMessageW(list, LVM_GETITEMSPACING, FALSE, 0));
+}
+
+// Gives the list images, squares of side pixels, and the icon spacing that labels need. Returns how
+// many of the list's items keep their place: every one while the images keep their size and the
+// spacing stays; otherwise the list loses its items, and none does.
+int AttachImages(HWND list, platform::ScopedImageList images, int side,
+                 const std::vector<WideString>& labels) {
+    const SIZE oldImage = ImageSizeOf(list);
+    const DWORD oldSpacing = ItemSpacingOf(list);
+    int kept = static_cast<int>(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0));
+    if (oldImage.cx != side || oldImage.cy != side) {
+        EmptyList(list);
+        kept = 0;
+    }
+    const auto previous = reinterpret_cast<HIMAGELIST>(SendMessageW(
+        list, LVM_SETIMAGELIST, LVSIL_NORMAL, reinterpret_cast<LPARAM>(images.Release())));
+    platform::ScopedImageList::Adopt(previous).Reset();
+    FitIconSpacingToLabels(list, labels);
+    if (kept != 0 && ItemSpacingOf(list) != oldSpacing) {
+        SendMessageW(list, LVM_DELETEALLITEMS, 0, 0);
+        kept = 0;
+    }
+    return kept;
+}
+
+// Brings the kept items to where a list filled from none starts: none selected or focused, no
+// selection mark, none beyond count, both scroll bars at their start. Returns how many stay.
+int ResetKeptItems(HWND list, int kept, int count) noexcept {
+    if (kept == 0) {
+        return 0;
+    }
+    SetItemState(list, -1, 0, kItemSelection);
+    SendMessageW(list, LVM_SETSELECTIONMARK, 0, -1);
+    for (int index = kept - 1; index >= count; --index) {
+        SendMessageW(list, LVM_DELETEITEM, static_cast<WPARAM>(index), 0);
+    }
+    ScrollToStart(list);
+    return std::min(kept, count);
+}
+
+// The item at index for place, labelled label, with the selection ItemStateOf gives it but
+// unchecked: a list with check boxes inserts every item unchecked, whatever state image it is
+// given, so the check follows the insertions.
+LVITEMW ItemAt(int index, const ListItemPlace& place, WideString& label, bool isExisting) noexcept {
+    LVITEMW item{};
+    item.mask = LVIF_TEXT | LVIF_IMAGE | LVIF_PARAM | LVIF_STATE;
+    item.iItem = index;
+    item.pszText = label.data();
+    item.iImage = place.image;
+    item.lParam = static_cast<LPARAM>(place.selector);
+    item.stateMask = kItemStateMask;
+    item.state = CheckOf(false) | SelectionOf(isExisting);
+    return item;
+}
+
+// Sets the kept items where they are and inserts the rest, one item per place of order, then
+// checks the items of existing. The list's painting is paused while items are inserted (unless
+// the bar holds it paused). Returns the indices of the items of existing: one, unless the file
+// lists a sequence twice under the base.
+std::vector<int> FillItems(const BarFields& bar, const std::vector<ListItemPlace>& order,
+                           std::vector<WideString>& labels, std::uint32_t existing, int kept) {
+    const int count = static_cast<int>(order.size());
+    // Wine's list view lays every item out anew when its painting resumes: a pause pays only
+    // where items are inserted.
+    std::optional<platform::ScopedWindowRedraw> pause;
+    if (!bar.listPaintingHeld && count > kept) {
+        pause.emplace(bar.hwndList);
+    }
+    if (count > kept) {
+        // Room for every item at once, without the list invalidating itself for it.
+        SendMessageW(bar.hwndList, LVM_SETITEMCOUNT, static_cast<WPARAM>(count),
+                     LVSICF_NOINVALIDATEALL);
+    }
+    std::vector<int> existingItems;
+    for (int index = 0; index < count; ++index) {
+        const ListItemPlace& place = order[static_cast<size_t>(index)];
+        const bool isExisting = place.selector == existing;
+        LVITEMW item = ItemAt(index, place, labels[static_cast<size_t>(index)], isExisting);
+        if (index < kept) {
+            if (SendMessageW(bar.hwndList, LVM_SETITEMW, 0, reinterpret_cast<LPARAM>(&item)) &&
+                isExisting) {
+                existingItems.push_back(index);
+            }
+            continue;
+        }
+        const auto inserted = static_cast<int>(
+            SendMessageW(bar.hwndList, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item)));
+        if (isExisting && inserted >= 0) {
+            existingItems.push_back(inserted);
+        }
+    }
+    for (const int index : existingItems) {
+        SetItemState(bar.hwndList, index, CheckOf(true), LVIS_STATEIMAGEMASK);
+    }
+    return existingItems;
+}
+
 // Draws the images and gives the list one item per selector, covered ones first when the settings
-// say, each with the state that the selection step gives it: the items of existing selected and
-// focused, then checked; every other one unchecked. Then the items of existing are revealed. The
+// say, each in the state ItemStateOf gives it; then the items of existing are revealed. The
 // list's notifications find busy set.
 //
 // A list whose items keep their place (images of the same size, labels that need the same icon
@@ -144,104 +280,20 @@ void ScrollToStart(HWND list) noexcept {
 // reveal. Any other list loses its items and is filled anew.
 void RebuildList(const BarFields& bar, const PluginSettingsRecord& settings, const FontKey& key,
                  const std::u32string& selectors, const BaseGlyphs& found, std::uint32_t existing) {
-    const std::u32string& covered = found.covered;
-    const std::uint32_t base = *bar.base;
     const GlyphImageFont image =
         MakeGlyphImageFont(key, settings.FontImageSize, DotsPerInchOf(bar.hwndDialog));
-    platform::ScopedImageList images;
-    {
-        const platform::ScopedGetDC dc(bar.hwndDialog);
-        images = found.hasGlyphs ? BuildGlyphImageList(dc.Get(), image.side, image.side, image.font,
-                                                       base, covered, selectors, found.glyphs)
-                                 : BuildGlyphImageList(dc.Get(), image.side, image.side, image.font,
-                                                       base, covered, selectors);
-    }
+    platform::ScopedImageList images = DrawItemImages(bar, image, selectors, found);
     if (images.Get() == nullptr) {
         EmptyList(bar.hwndList);
         return;
     }
     const std::vector<ListItemPlace> order =
-        OrderListItems(selectors, covered, settings.AscendingHasGlyph);
-    std::vector<WideString> labels;
-    labels.reserve(order.size());
-    for (const ListItemPlace& place : order) {
-        labels.push_back(FormatSequenceLabel({base, place.selector}));
-    }
-    const SIZE oldImage = ImageSizeOf(bar.hwndList);
-    const auto oldSpacing =
-        static_cast<DWORD>(SendMessageW(bar.hwndList, LVM_GETITEMSPACING, FALSE, 0));
-    int kept = static_cast<int>(SendMessageW(bar.hwndList, LVM_GETITEMCOUNT, 0, 0));
-    if (oldImage.cx != image.side || oldImage.cy != image.side) {
-        EmptyList(bar.hwndList);
-        kept = 0;
-    }
-    const auto previous = reinterpret_cast<HIMAGELIST>(SendMessageW(
-        bar.hwndList, LVM_SETIMAGELIST, LVSIL_NORMAL, reinterpret_cast<LPARAM>(images.Release())));
-    platform::ScopedImageList::Adopt(previous).Reset();
-    FitIconSpacingToLabels(bar.hwndList, labels);
-    if (kept != 0 && static_cast<DWORD>(SendMessageW(bar.hwndList, LVM_GETITEMSPACING, FALSE, 0)) !=
-                         oldSpacing) {
-        SendMessageW(bar.hwndList, LVM_DELETEALLITEMS, 0, 0);
-        kept = 0;
-    }
+        OrderListItems(selectors, found.covered, settings.AscendingHasGlyph);
+    std::vector<WideString> labels = LabelsOf(*bar.base, order);
+    const int attached = AttachImages(bar.hwndList, std::move(images), image.side, labels);
     const platform::ScopedFlag busy(*bar.busy);
-    const int count = static_cast<int>(order.size());
-    if (kept != 0) {
-        // Only the existing item ends selected and focused.
-        SetItemState(bar.hwndList, -1, 0, LVIS_SELECTED | LVIS_FOCUSED);
-        SendMessageW(bar.hwndList, LVM_SETSELECTIONMARK, 0, -1);
-        for (int index = kept - 1; index >= count; --index) {
-            SendMessageW(bar.hwndList, LVM_DELETEITEM, static_cast<WPARAM>(index), 0);
-        }
-        kept = std::min(kept, count);
-        ScrollToStart(bar.hwndList);
-    }
-    // The items of existing: one, unless the file lists a sequence twice under the base.
-    std::vector<int> existingItems;
-    {
-        // Wine's list view lays every item out anew when its painting resumes: a pause pays
-        // only where items are inserted.
-        std::optional<platform::ScopedWindowRedraw> pause;
-        if (!bar.listPaintingHeld && count > kept) {
-            pause.emplace(bar.hwndList);
-        }
-        if (count > kept) {
-            // Room for every item at once, without the list invalidating itself for it.
-            SendMessageW(bar.hwndList, LVM_SETITEMCOUNT, static_cast<WPARAM>(count),
-                         LVSICF_NOINVALIDATEALL);
-        }
-        for (int index = 0; index < count; ++index) {
-            const ListItemPlace& place = order[static_cast<size_t>(index)];
-            WideString& label = labels[static_cast<size_t>(index)];
-            const bool isExisting = place.selector == existing;
-            LVITEMW item{};
-            item.mask = LVIF_TEXT | LVIF_IMAGE | LVIF_PARAM | LVIF_STATE;
-            item.iItem = index;
-            item.pszText = label.data();
-            item.iImage = place.image;
-            item.lParam = static_cast<LPARAM>(place.selector);
-            item.stateMask = LVIS_STATEIMAGEMASK | LVIS_SELECTED | LVIS_FOCUSED;
-            item.state = kStateUnchecked | (isExisting ? LVIS_SELECTED | LVIS_FOCUSED : 0);
-            if (index < kept) {
-                if (SendMessageW(bar.hwndList, LVM_SETITEMW, 0, reinterpret_cast<LPARAM>(&item)) &&
-                    isExisting) {
-                    existingItems.push_back(index);
-                }
-                continue;
-            }
-            // A list with check boxes inserts every item unchecked, whatever state image it is
-            // given: the check follows the insertions.
-            const auto inserted = static_cast<int>(
-                SendMessageW(bar.hwndList, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item)));
-            if (isExisting && inserted >= 0) {
-                existingItems.push_back(inserted);
-            }
-        }
-        for (const int index : existingItems) {
-            SetItemState(bar.hwndList, index, kStateChecked, LVIS_STATEIMAGEMASK);
-        }
-    }
-    for (const int index : existingItems) {
+    const int kept = ResetKeptItems(bar.hwndList, attached, static_cast<int>(order.size()));
+    for (const int index : FillItems(bar, order, labels, existing, kept)) {
         RevealItem(bar.hwndList, index);
     }
 }
@@ -252,6 +304,28 @@ void EmptyBarList(const BarFields& bar) noexcept {
     if (bar.shown != nullptr) {
         *bar.shown = ListSource{};
     }
+}
+
+// Whether the list shows the items of source's base from source's load of the table.
+bool ShowsBaseFromLoad(const BarFields& bar, const ListSource& source) noexcept {
+    return bar.shown != nullptr && bar.shown->built && bar.shown->base == source.base &&
+           bar.shown->tableLoad == source.tableLoad;
+}
+
+// Whether the list shows items built from source: then a refresh that finds source again need not
+// rebuild them.
+bool ShowsItemsOf(const BarFields& bar, const ListSource& source) noexcept {
+    return bar.shown != nullptr && *bar.shown == source &&
+           SendMessageW(bar.hwndList, LVM_GETITEMCOUNT, 0, 0) > 0;
+}
+
+// The base's selectors, with the load of the table they were copied from, under the table's lock
+// held for the copy alone.
+std::u32string CopySelectors(std::uint32_t base, std::uint64_t& tableLoad) {
+    const IvdSequenceTable& table = ProcessSequenceTable();
+    const SharedLockGuard tableHold(table.Lock());
+    tableLoad = table.LoadCount();
+    return table.SelectorsOf(base);
 }
 
 // The refresh. The host may call back into the plug-in inside any of its messages, on this
@@ -270,18 +344,23 @@ void RefreshFromCopies(const BarFields& bar, bool force) {
     ListSource source;
     source.built = true;
     source.base = *bar.base;
+    // A list shown for this base from the table's current load has its selectors, and they are
+    // not empty: they are copied only where the list may have to be built anew.
     std::u32string selectors;
+    bool selectorsCopied = false;
     {
         const IvdSequenceTable& table = ProcessSequenceTable();
         const SharedLockGuard tableHold(table.Lock());
-        selectors = table.SelectorsOf(*bar.base);
         source.tableLoad = table.LoadCount();
+        if (force || !ShowsBaseFromLoad(bar, source)) {
+            selectors = table.SelectorsOf(source.base);
+            selectorsCopied = true;
+        }
     }
-    if (selectors.empty()) {
+    if (selectorsCopied && selectors.empty()) {
         EmptyBarList(bar);
         return;
     }
-    selectors.insert(selectors.begin(), 0);
     source.imageSize = settings.FontImageSize;
     source.coveredFirst = settings.AscendingHasGlyph;
     source.dotsPerInch = DotsPerInchOf(bar.hwndDialog);
@@ -291,18 +370,27 @@ void RefreshFromCopies(const BarFields& bar, bool force) {
     }
     // A caret or selection move that leaves everything the items were built from as it was
     // changes only the check.
-    if (!force && bar.shown != nullptr && *bar.shown == source &&
-        SendMessageW(bar.hwndList, LVM_GETITEMCOUNT, 0, 0) > 0) {
+    if (!force && ShowsItemsOf(bar, source)) {
         SelectExistingItem(bar, existing);
         return;
     }
+    if (!selectorsCopied) {
+        // The list showed this base but another part of its source changed. The table may have
+        // been reloaded since: the selectors and their load are taken again together.
+        selectors = CopySelectors(source.base, source.tableLoad);
+        if (selectors.empty()) {
+            EmptyBarList(bar);
+            return;
+        }
+    }
+    selectors.insert(selectors.begin(), 0);
     BaseGlyphs found;
-    if (!LookUpBaseGlyphs(source.font, *bar.base, selectors, found)) {
+    if (!LookUpBaseGlyphs(source.font, source.base, selectors, found)) {
         // An image font that no forced refresh has prepared: a configuration or document switched
         // without a font command reaches the bar only as a caret move. Its coverage is built here
         // rather than the panel left empty; a face that cannot be opened still empties it.
         AddFontCoverage(source.font, BuildFontCoverageEntry);
-        if (!LookUpBaseGlyphs(source.font, *bar.base, selectors, found)) {
+        if (!LookUpBaseGlyphs(source.font, source.base, selectors, found)) {
             EmptyBarList(bar);
             return;
         }

@@ -291,6 +291,86 @@ TEST_F(VariantTest, SameBaseUnforcedRefreshKeepsTheItems) {
     EXPECT_EQ(Items().front().label, Label(0x908A));
 }
 
+// Whatever the user left the items in, a caret move along the same base that keeps them ends with
+// the items of the sequence at the caret checked, selected, focused, marked and in view, and no
+// other item checked, selected or focused: as the forced refresh before it left them.
+TEST_F(VariantTest, SameBaseUnforcedRefreshPutsBackEveryItemsState) {
+    const auto setState = [this](int index, UINT state, UINT mask) {
+        LVITEMW item{};
+        item.state = state;
+        item.stateMask = mask;
+        SendMessageW(m_list, LVM_SETITEMSTATE, static_cast<WPARAM>(index),
+                     reinterpret_cast<LPARAM>(&item));
+    };
+    const auto stateOf = [this] {
+        std::string text;
+        const auto count = static_cast<int>(SendMessageW(m_list, LVM_GETITEMCOUNT, 0, 0));
+        for (int i = 0; i < count; ++i) {
+            const auto state =
+                static_cast<UINT>(SendMessageW(m_list, LVM_GETITEMSTATE, static_cast<WPARAM>(i),
+                                               LVIS_STATEIMAGEMASK | LVIS_SELECTED | LVIS_FOCUSED));
+            text += std::to_string(i) +
+                    ((state & LVIS_STATEIMAGEMASK) == INDEXTOSTATEIMAGEMASK(2) ? " checked" : "") +
+                    (state & LVIS_SELECTED ? " selected" : "") +
+                    (state & LVIS_FOCUSED ? " focused" : "") + "\n";
+        }
+        return text + "mark " + std::to_string(SendMessageW(m_list, LVM_GETSELECTIONMARK, 0, 0));
+    };
+    struct Case {
+        const char* name;
+        std::function<void(int existing, int last)> leave;
+    };
+    const Case cases[] = {
+        {"nothing changed", [](int, int) {}},
+        {"another item selected and focused",
+         [&](int, int last) {
+             setState(last, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+         }},
+        {"the item at the caret unchecked",
+         [&](int existing, int) {
+             setState(existing, INDEXTOSTATEIMAGEMASK(1), LVIS_STATEIMAGEMASK);
+         }},
+        {"another item checked, the insertion refused",
+         [&](int, int last) { setState(last, INDEXTOSTATEIMAGEMASK(2), LVIS_STATEIMAGEMASK); }},
+        {"every item selected", [&](int, int) { setState(-1, LVIS_SELECTED, LVIS_SELECTED); }},
+        {"nothing selected or focused",
+         [&](int, int) { setState(-1, 0, LVIS_SELECTED | LVIS_FOCUSED); }},
+        {"scrolled to the end, marked there",
+         [this](int, int last) {
+             SendMessageW(m_list, LVM_ENSUREVISIBLE, static_cast<WPARAM>(last), FALSE);
+             SendMessageW(m_list, LVM_SETSELECTIONMARK, 0, last);
+         }},
+    };
+    // 邉 with its selector U+E0101 twice, the caret moving from the first to the second.
+    const std::wstring document = L"\u9089\xDB40\xDD01\u9089\xDB40\xDD01";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetDocument(document, 0, 0);
+        Refresh(true);
+        const std::vector<ShownItem> items = Items();
+        const auto existing = static_cast<int>(
+            std::find_if(items.begin(), items.end(),
+                         [](const ShownItem& item) { return item.selector == 0xE0101; }) -
+            items.begin());
+        ASSERT_LT(existing, static_cast<int>(items.size()));
+        const std::string expected = stateOf();
+        MarkImageList();
+        c.leave(existing, static_cast<int>(items.size()) - 1);
+        m_host->SetCaret(m_main, 0, 3);
+        Refresh(false);
+        EXPECT_TRUE(ImageListMarked()) << "the items were rebuilt";
+        EXPECT_EQ(stateOf(), expected);
+        RECT item{};
+        item.left = LVIR_BOUNDS;
+        SendMessageW(m_list, LVM_GETITEMRECT, static_cast<WPARAM>(existing),
+                     reinterpret_cast<LPARAM>(&item));
+        RECT client{};
+        GetClientRect(m_list, &client);
+        RECT shown{};
+        EXPECT_TRUE(IntersectRect(&shown, &item, &client)) << "the checked item is out of view";
+    }
+}
+
 // An unforced refresh after one that emptied the list must not keep the empty list.
 TEST_F(VariantTest, SameBaseAfterAnEmptiedListRebuilds) {
     UseSettings(0, 2, L"Glyphwell No Such Face");
