@@ -216,6 +216,10 @@ start)
     fi
     start_display
     boot
+    # boot's own programs (regedit) started a server that ends only after them; until it has, a
+    # persistent one finds the prefix's server running and gives up, and every program of the
+    # session would then start a server of its own that keeps the caller's pipes open.
+    timeout 30 "$wineserver" -w || true
     # The programs that outlive this script do not hold the session lock.
     setsid "$wineserver" -p </dev/null >/dev/null 2>&1 7>&- || true
     virtual_desktop
