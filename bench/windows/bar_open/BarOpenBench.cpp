@@ -3,9 +3,11 @@
 // 'cmap' table is read and the first list is drawn. Against it, the least any opening must do:
 // the sequence file's load, and the system's and the host's share, which is measured by creating
 // the bar's own dialog (template 124 of the same DLL) with a dialog procedure that does nothing
-// and having the same host dock it, on the same window just before. Each figure is the median of
-// several runs. A breakdown follows from further runs: the time up to each landmark message of
-// the opening, from a timeline of the messages sent on the thread, less the hooks' own cost.
+// and having the same host dock it, on the same window just before; a second limit beside it
+// adds the list's column and check boxes, which every opening must set up. Each figure is the
+// median of several runs. A breakdown follows from further runs: the time up to each landmark
+// message of the opening, from a timeline of the messages sent on the thread, less the hooks' own
+// cost.
 #include "bench/windows/support/BenchClock.h"
 #include "bench/windows/support/EmptyDialog.h"
 #include "bench/windows/support/MessageTimeline.h"
@@ -68,9 +70,24 @@ double DockBareWindow(devhost::Host& host, HWND main) {
     return elapsed;
 }
 
+// The list's set-up that every opening asks of the list view: its one column and its check boxes
+// and info tips. Under Wine the column makes the list create its header window, and the check
+// boxes make it draw its state images.
+void SetUpListAsTheBarDoes(HWND dialog) {
+    HWND list = GetDlgItem(dialog, IDC_VARIANT_LIST);
+    LVCOLUMNW column{};
+    column.mask = LVCF_FMT;
+    column.fmt = LVCFMT_IMAGE | LVCFMT_CENTER;
+    SendMessageW(list, LVM_INSERTCOLUMNW, 0, reinterpret_cast<LPARAM>(&column));
+    const LRESULT style = SendMessageW(list, LVM_GETEXTENDEDLISTVIEWSTYLE, 0, 0);
+    SendMessageW(list, LVM_SETEXTENDEDLISTVIEWSTYLE, 0, style | LVS_EX_CHECKBOXES | LVS_EX_INFOTIP);
+}
+
 // The system's and the host's share of an opening: dialog 124 of the plug-in's module created
-// with an empty procedure, docked by the host and shown, as the bar's opening does with it.
-double CreateAndDockEmptyDialog(devhost::Host& host, HWND main, HMODULE plugin) {
+// with an empty procedure, docked by the host and shown, as the bar's opening does with it. With
+// listSetUp, the list is also given its column and check boxes before the docking.
+double CreateAndDockEmptyDialog(devhost::Host& host, HWND main, HMODULE plugin,
+                                bool listSetUp = false) {
     struct {
         uint64_t size = 40;
         HWND container = nullptr;
@@ -82,6 +99,9 @@ double CreateAndDockEmptyDialog(devhost::Host& host, HWND main, HMODULE plugin) 
     LRESULT id = 0;
     const double elapsed = Milliseconds([&] {
         info.dialog = glyphwell::bench::CreateEmptyDialog(plugin, IDD_CUSTOM_BAR, main);
+        if (listSetUp && info.dialog != nullptr) {
+            SetUpListAsTheBarDoes(info.dialog);
+        }
         id = SendMessageW(main, glyphwell::HOSTMSG_OPEN_CUSTOM_BAR, 0,
                           reinterpret_cast<LPARAM>(&info));
         ShowWindow(info.dialog, SW_SHOW);
@@ -182,10 +202,12 @@ std::vector<Step> StepsOfOpening(const MessageTimeline& timeline, double end, HW
 
 // One fresh host and DLL; the time of the command that opens the panel, or a negative value when
 // the panel did not open. docking: the host's share with a bare window, dialog: the system's and
-// the host's share with the empty dialog, both measured on the same window first. With steps,
-// the opening is recorded and broken down into them.
+// the host's share with the empty dialog, listDialog: the same with the list set up as every
+// opening sets it up, all measured on the same window first. With steps, the opening is recorded
+// and broken down into them.
 double OpenBarOnce(const std::wstring& plugin, const std::wstring& sequences, size_t* items,
-                   double* docking, double* dialog, std::vector<Step>* steps = nullptr) {
+                   double* docking, double* dialog, double* listDialog,
+                   std::vector<Step>* steps = nullptr) {
     devhost::HostOptions options;
     options.storeRoot = devhost::Host::FreshStoreRoot();
     options.deleteStoreOnExit = true;
@@ -202,8 +224,10 @@ double OpenBarOnce(const std::wstring& plugin, const std::wstring& sequences, si
     host.Pump();
     *docking = DockBareWindow(host, main);
     const std::wstring moduleName = plugin.substr(plugin.find_last_of(L'\\') + 1);
-    *dialog = CreateAndDockEmptyDialog(host, main, GetModuleHandleW(moduleName.c_str()));
-    if (*dialog < 0) {
+    const HMODULE module = GetModuleHandleW(moduleName.c_str());
+    *dialog = CreateAndDockEmptyDialog(host, main, module);
+    *listDialog = CreateAndDockEmptyDialog(host, main, module, true);
+    if (*dialog < 0 || *listDialog < 0) {
         return -1;
     }
     double elapsed = 0;
@@ -255,13 +279,17 @@ int main() {
     std::vector<double> opens;
     std::vector<double> dockings;
     std::vector<double> dialogs;
+    std::vector<double> listDialogs;
     size_t items = 0;
     for (int i = 0; i < Runs; ++i) {
         double docking = 0;
         double dialog = 0;
-        const double elapsed = OpenBarOnce(plugin, sequences, &items, &docking, &dialog);
+        double listDialog = 0;
+        const double elapsed =
+            OpenBarOnce(plugin, sequences, &items, &docking, &dialog, &listDialog);
         dockings.push_back(docking);
         dialogs.push_back(dialog);
+        listDialogs.push_back(listDialog);
         if (elapsed < 0) {
             std::printf("the panel did not open\n");
             return 1;
@@ -276,8 +304,10 @@ int main() {
     for (int i = 0; i < BreakdownRuns; ++i) {
         double docking = 0;
         double dialog = 0;
+        double listDialog = 0;
         std::vector<Step> steps;
-        const double elapsed = OpenBarOnce(plugin, sequences, &items, &docking, &dialog, &steps);
+        const double elapsed =
+            OpenBarOnce(plugin, sequences, &items, &docking, &dialog, &listDialog, &steps);
         if (elapsed < 0) {
             std::printf("the panel did not open\n");
             return 1;
@@ -299,6 +329,8 @@ int main() {
     std::printf("dialog 124 created with an empty procedure, docked and shown: %.2f ms\n", dialog);
     std::printf("  of which the development host docking a bare window alone: %.2f ms\n",
                 Median(dockings));
+    const double listDialog = Median(listDialogs);
+    std::printf("the same with the list's column and check boxes set up: %.2f ms\n", listDialog);
     std::printf(
         "the opening step by step, the time until each landmark (median of %d recorded openings of "
         "%.2f ms):\n",
@@ -311,6 +343,8 @@ int main() {
     }
     std::printf("  %6.2f ms  in all\n", stepSum);
     std::printf("  against the file load alone: %.2f\n", open / load);
+    std::printf("bar open / (dialog creation with the list's set-up + file load): %.2f\n",
+                open / (listDialog + load));
     std::printf("bar open / (dialog creation + file load): %.2f\n", open / (dialog + load));
     return 0;
 }
