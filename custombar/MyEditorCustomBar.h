@@ -179,9 +179,11 @@ public:
         if (message == nullptr) {
             return FALSE;
         }
+        // The host hands over every message of its loop: the message is looked at before the
+        // focus, which is a round trip to the window server under Wine.
         HWND list = m_hwndList;
-        if (list != nullptr && GetFocus() == list && IsChild(this->m_hWnd, list) != FALSE &&
-            message->message == WM_KEYDOWN) {
+        if (message->message == WM_KEYDOWN && list != nullptr && GetFocus() == list &&
+            IsChild(this->m_hWnd, list) != FALSE) {
             const bool alt = GetKeyState(VK_MENU) < 0;
             const bool control = GetKeyState(VK_CONTROL) < 0;
             const bool shift = GetKeyState(VK_SHIFT) < 0;
