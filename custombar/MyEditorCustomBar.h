@@ -96,9 +96,12 @@ public:
     }
 
     // The stored settings in an open bar: its list arrangement, its coverage and a forced
-    // refresh. On the bar's own thread.
+    // refresh. On the bar's own thread. A bar still opening (its dialog made, the host not yet
+    // done docking it: a host may run the thread's queued messages meanwhile) takes them once it
+    // is open, since what it read for its first list may be older.
     void ApplyStoredSettings() {
         if (!this->IsOpen()) {
+            m_storedSettingsPending = this->m_hWnd != nullptr && IsWindow(this->m_hWnd) != FALSE;
             return;
         }
         ApplyListArrangement();
@@ -122,6 +125,7 @@ public:
     // before the host shows the bar.
     void OnBeforeOpen(CustomBarOpenInfo* info, BOOL* proceed) override {
         static_cast<void>(info);
+        m_storedSettingsPending = false;
         if (!this->m_frame->CheckRequirements()) {
             *proceed = FALSE;
             return;
@@ -166,6 +170,9 @@ public:
     void OnAfterOpen(CustomBarOpenInfo* info) override {
         static_cast<void>(info);
         InstallMainWindowHook(this->m_frame->m_hwndMain, this->m_frame->m_hook);
+        if (std::exchange(m_storedSettingsPending, false)) {
+            ApplyStoredSettings();
+        }
     }
 
     void OnBarClosing(CustomBarNotice* notice) override {
@@ -350,6 +357,8 @@ private:
     variants::ListSource m_listSource; // what the list's items were built from
     // The list's painting, paused from the first list's rebuild until the host has docked the bar.
     std::optional<platform::ScopedWindowRedraw> m_openingPause;
+    // The stored settings changed while the bar was opening: they are applied once it is open.
+    bool m_storedSettingsPending = false;
     // Registered, so that no dialog's own message can mean them.
     static UINT ApplyStoredSettingsMessage() {
         return RegisterWindowMessageW(L"Glyphwell.ApplyStoredSettings");

@@ -549,6 +549,44 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& param) { return std::string(param.param.name); });
 // clang-format on
 
+// OK in window 0's properties, with the list arrangement changed, while window 1's bar opens at
+// the window's creation, its host running the thread's queued messages before it answers the
+// opening: the notice of the stored settings reaches the bar before it is open. Once open, the
+// bar arranges its list as the store says.
+TEST_F(ThreadsAndReentryTest, OkWhileABarOpensAtCreation) {
+    Host& host = Start(true);
+    OpenScene(1, {0});
+    ASSERT_FALSE(HasFailure());
+    host.StoreWriteDword(PluginKey, Subkey, L"OpenStartup", 1);
+    HWND dialog = m_scene.dialogs[0];
+    const int arrangements = static_cast<int>(ComboItems(dialog, ArrangeCombo).size());
+    ASSERT_GT(arrangements, 1);
+    std::atomic<bool> workWent{false};
+    host.RunInsideHostMessage(nullptr, kMsgOpenCustomBar, [&] {
+        Select(dialog, ArrangeCombo, (Selection(dialog, ArrangeCombo) + 1) % arrangements);
+        Press(dialog, IDOK);
+        if (!WaitAnswering([&] { return m_scene.dialogReturned[0]->load(); })) {
+            return;
+        }
+        MSG message;
+        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE) != FALSE) {
+            TranslateMessage(&message);
+            DispatchMessageW(&message);
+        }
+        workWent = true;
+    });
+    HWND second = NewWindow();
+    host.Pump();
+    ASSERT_TRUE(workWent.load()) << "OK did not come inside the bar's opening";
+    ASSERT_TRUE(IsChecked(second)) << "the bar did not open at start-up";
+    DWORD stored = 0xFFFFFFFF;
+    ASSERT_TRUE(host.StoreReadDword(PluginKey, Subkey, L"IvsListArrange", &stored));
+    const auto style = static_cast<DWORD>(GetWindowLongPtrW(List(second), GWL_STYLE));
+    EXPECT_EQ((style & LVS_ALIGNLEFT) != 0, stored == 0)
+        << "the bar kept the arrangement it opened with, not the stored " << stored;
+    EXPECT_EQ(host.Hangs(), 0u);
+}
+
 // The unload while a window's thread with an open bar does not pump for a while: the unload
 // may not wait for it forever, and after it nothing of the plug-in's may run on that thread.
 TEST_F(ThreadsAndReentryTest, UnloadWhileAWindowThreadDoesNotPump) {
