@@ -91,6 +91,7 @@ int main() {
     }
     // Each step of a build on its own, for where the time of a build goes, and for scale the
     // DirectWrite face that a build no longer opens.
+    double fetch = 0;
     {
         const double start = SecondsPerRun([] { const DirectWriteSession session; }, 0.3);
         const DirectWriteSession session;
@@ -124,7 +125,7 @@ int main() {
         // A build reads the table into memory of its own; reading it again into the same memory
         // shows what the copy costs without the memory's first use.
         std::vector<std::uint8_t> fetched;
-        const double fetch = SecondsPerRun(
+        fetch = SecondsPerRun(
             [&] {
                 std::vector<std::uint8_t> table;
                 (void)ReadSelectedFontCmap(dc.Get(), table);
@@ -155,6 +156,8 @@ int main() {
                 fromFile * 1e3);
     std::printf("with the system font collection held elsewhere: build %.3f ms, ratio %.2f\n",
                 heldBuild * 1e3, heldBuild / read);
+    // The copy of the table out of the face is the system's, and no build can go without it.
+    std::printf("coverage build / (table fetch + table read): %.2f\n", build / (fetch + read));
     std::printf("coverage build / table read: %.2f\n", build / read);
     return 0;
 }
