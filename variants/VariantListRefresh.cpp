@@ -236,10 +236,10 @@ std::vector<int> FillItems(const BarFields& bar, const std::vector<ListItemPlace
     // Wine's list view lays every item out anew when its painting resumes: a pause pays only
     // where items are inserted.
     std::optional<platform::ScopedWindowRedraw> pause;
-    if (!bar.listPaintingHeld && count > kept) {
-        pause.emplace(bar.hwndList);
-    }
     if (count > kept) {
+        if (!bar.listPaintingHeld) {
+            pause.emplace(bar.hwndList);
+        }
         // Room for every item at once, without the list invalidating itself for it.
         SendMessageW(bar.hwndList, LVM_SETITEMCOUNT, static_cast<WPARAM>(count),
                      LVSICF_NOINVALIDATEALL);
@@ -319,13 +319,28 @@ bool ShowsItemsOf(const BarFields& bar, const ListSource& source) noexcept {
            SendMessageW(bar.hwndList, LVM_GETITEMCOUNT, 0, 0) > 0;
 }
 
-// The base's selectors, with the load of the table they were copied from, under the table's lock
-// held for the copy alone.
-std::u32string CopySelectors(std::uint32_t base, std::uint64_t& tableLoad) {
+// The number of the table's current load, under the table's lock held for the reading alone.
+std::uint64_t CurrentTableLoad() {
     const IvdSequenceTable& table = ProcessSequenceTable();
     const SharedLockGuard tableHold(table.Lock());
-    tableLoad = table.LoadCount();
-    return table.SelectorsOf(base);
+    return table.LoadCount();
+}
+
+// Copies the selectors of source's base and the load of the table they come from into selectors
+// and source, under the table's lock held for the copy alone. A base without any empties the list:
+// false.
+bool TakeSelectors(const BarFields& bar, ListSource& source, std::u32string& selectors) {
+    {
+        const IvdSequenceTable& table = ProcessSequenceTable();
+        const SharedLockGuard tableHold(table.Lock());
+        source.tableLoad = table.LoadCount();
+        selectors = table.SelectorsOf(source.base);
+    }
+    if (selectors.empty()) {
+        EmptyBarList(bar);
+        return false;
+    }
+    return true;
 }
 
 // The refresh. The host may call back into the plug-in inside any of its messages, on this
@@ -346,19 +361,10 @@ void RefreshFromCopies(const BarFields& bar, bool force) {
     source.base = *bar.base;
     // A list shown for this base from the table's current load has its selectors, and they are
     // not empty: they are copied only where the list may have to be built anew.
+    source.tableLoad = CurrentTableLoad();
+    const bool selectorsShown = !force && ShowsBaseFromLoad(bar, source);
     std::u32string selectors;
-    bool selectorsCopied = false;
-    {
-        const IvdSequenceTable& table = ProcessSequenceTable();
-        const SharedLockGuard tableHold(table.Lock());
-        source.tableLoad = table.LoadCount();
-        if (force || !ShowsBaseFromLoad(bar, source)) {
-            selectors = table.SelectorsOf(source.base);
-            selectorsCopied = true;
-        }
-    }
-    if (selectorsCopied && selectors.empty()) {
-        EmptyBarList(bar);
+    if (!selectorsShown && !TakeSelectors(bar, source, selectors)) {
         return;
     }
     source.imageSize = settings.FontImageSize;
@@ -374,14 +380,10 @@ void RefreshFromCopies(const BarFields& bar, bool force) {
         SelectExistingItem(bar, existing);
         return;
     }
-    if (!selectorsCopied) {
-        // The list showed this base but another part of its source changed. The table may have
-        // been reloaded since: the selectors and their load are taken again together.
-        selectors = CopySelectors(source.base, source.tableLoad);
-        if (selectors.empty()) {
-            EmptyBarList(bar);
-            return;
-        }
+    // The list showed this base but another part of its source changed. The table may have been
+    // reloaded since: the selectors and their load are taken together.
+    if (selectorsShown && !TakeSelectors(bar, source, selectors)) {
+        return;
     }
     selectors.insert(selectors.begin(), 0);
     BaseGlyphs found;
