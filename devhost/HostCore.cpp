@@ -92,6 +92,12 @@ struct WindowThreadStart {
 
 } // namespace
 
+void AnswerSentMessages(DWORD milliseconds) {
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, milliseconds, QS_SENDMESSAGE);
+    MSG message;
+    PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
+}
+
 bool ProcessIsExiting() {
     return g_processExiting.load();
 }
@@ -212,9 +218,7 @@ void HostCore::UnloadPlugin() {
     // them frees the module when it returns.
     const ULONGLONG deadline = GetTickCount64() + kThreadWaitMs;
     while (plugin.use_count() > 1 + t_pluginCallDepth && GetTickCount64() < deadline) {
-        MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_SENDMESSAGE);
-        MSG message;
-        PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
+        AnswerSentMessages(10);
     }
     if (m_loader != nullptr) {
         SendEventTo(*plugin, m_loader->view, kEventPluginUnloading, 0);
@@ -338,9 +342,7 @@ HWND HostCore::CreateMainWindow() {
         if (GetTickCount64() > deadline) {
             FailHard("creating a main window on its own thread");
         }
-        MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_SENDMESSAGE);
-        MSG message;
-        PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
+        AnswerSentMessages(10);
     }
     HWND main = created.get();
     std::lock_guard lock(m_mutex);

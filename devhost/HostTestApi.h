@@ -71,6 +71,10 @@ struct MemoryCensus {
 };
 MemoryCensus TakeMemoryCensus();
 
+// Waits up to milliseconds for a message that another thread sends to this one's windows, and
+// answers what has come: the step of a wait that other threads' work may send to meanwhile.
+void AnswerSentMessages(DWORD milliseconds);
+
 // Takes a ResourceSample at once and then every interval on a thread of its own, until it goes.
 class ResourceMonitor {
 public:

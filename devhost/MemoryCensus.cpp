@@ -3,9 +3,9 @@
 // (allocated apart from the regions), thread stacks (the allocations with a guard page) and the
 // rest, with the heaps' free space measured from their own walk.
 #include "devhost/HostTestApi.h"
+#include "devhost/ProcessMemoryWalk.h"
 
 #include <algorithm>
-#include <iterator>
 #include <map>
 #include <set>
 
@@ -28,20 +28,12 @@ struct HeapAllocations {
 // serve it: the regions and the blocks outside them go into room reserved before.
 void WalkHeaps(MemoryCensus* census, HeapAllocations* found) {
     constexpr size_t kRoom = 1024;
-    HANDLE heaps[256];
-    const DWORD count = GetProcessHeaps(static_cast<DWORD>(std::size(heaps)), heaps);
     std::vector<std::pair<const char*, const char*>> regions;
     std::vector<const void*> busyOutside;
     regions.reserve(kRoom);
     busyOutside.reserve(kRoom);
-    for (DWORD i = 0; i < count && i < std::size(heaps); ++i) {
-        regions.clear();
-        busyOutside.clear();
-        if (HeapLock(heaps[i]) == FALSE) {
-            continue;
-        }
-        PROCESS_HEAP_ENTRY entry{};
-        while (HeapWalk(heaps[i], &entry) != FALSE) {
+    ForEachHeapEntry(
+        [&](const PROCESS_HEAP_ENTRY& entry) {
             if ((entry.wFlags & PROCESS_HEAP_REGION) != 0) {
                 const auto* first = static_cast<const char*>(entry.lpData);
                 if (regions.size() < kRoom) {
@@ -64,15 +56,17 @@ void WalkHeaps(MemoryCensus* census, HeapAllocations* found) {
                 census->heapLargestFree = std::max<SIZE_T>(census->heapLargestFree, entry.cbData);
                 ++census->heapFreeBlocks;
             }
-        }
-        HeapUnlock(heaps[i]);
-        for (const auto& region : regions) {
-            found->regions.insert(AllocationBaseOf(region.first));
-        }
-        for (const void* data : busyOutside) {
-            found->large.insert(AllocationBaseOf(data));
-        }
-    }
+        },
+        [&] {
+            for (const auto& region : regions) {
+                found->regions.insert(AllocationBaseOf(region.first));
+            }
+            for (const void* data : busyOutside) {
+                found->large.insert(AllocationBaseOf(data));
+            }
+            regions.clear();
+            busyOutside.clear();
+        });
 }
 
 } // namespace
@@ -83,18 +77,11 @@ MemoryCensus TakeMemoryCensus() {
     WalkHeaps(&census, &heaps);
     // The committed private bytes of each allocation, and whether it holds a guard page.
     std::map<const void*, std::pair<SIZE_T, bool>> allocations;
-    MEMORY_BASIC_INFORMATION region{};
-    for (const char* at = nullptr; VirtualQuery(at, &region, sizeof region) == sizeof region;
-         at = static_cast<const char*>(region.BaseAddress) + region.RegionSize) {
-        if (region.State == MEM_COMMIT && region.Type == MEM_PRIVATE) {
-            auto& allocation = allocations[region.AllocationBase];
-            allocation.first += region.RegionSize;
-            allocation.second = allocation.second || (region.Protect & PAGE_GUARD) != 0;
-        }
-        if (region.RegionSize == 0) {
-            break;
-        }
-    }
+    ForEachPrivateCommittedRegion([&allocations](const MEMORY_BASIC_INFORMATION& region) {
+        auto& allocation = allocations[region.AllocationBase];
+        allocation.first += region.RegionSize;
+        allocation.second = allocation.second || (region.Protect & PAGE_GUARD) != 0;
+    });
     for (const auto& [base, allocation] : allocations) {
         const auto [bytes, guarded] = allocation;
         MemoryCensus::Kind kind = MemoryCensus::Kind::Other;

@@ -4,6 +4,7 @@
 // probed in order, the committed private regions summed, and the process's windows as its user
 // objects.
 #include "devhost/HostTestApi.h"
+#include "devhost/ProcessMemoryWalk.h"
 
 #include <psapi.h>
 #include <winternl.h>
@@ -82,16 +83,8 @@ DWORD CountHandlesByProbing() {
 
 SIZE_T SumPrivateCommitted() {
     SIZE_T total = 0;
-    MEMORY_BASIC_INFORMATION region{};
-    for (const char* at = nullptr; VirtualQuery(at, &region, sizeof region) == sizeof region;
-         at = static_cast<const char*>(region.BaseAddress) + region.RegionSize) {
-        if (region.State == MEM_COMMIT && region.Type == MEM_PRIVATE) {
-            total += region.RegionSize;
-        }
-        if (region.RegionSize == 0) {
-            break;
-        }
-    }
+    ForEachPrivateCommittedRegion(
+        [&total](const MEMORY_BASIC_INFORMATION& region) { total += region.RegionSize; });
     return total;
 }
 
@@ -188,22 +181,15 @@ std::vector<ResourceSample> ResourceMonitor::Samples() const {
 
 HeapCensus TakeHeapCensus() {
     HeapCensus census;
-    HANDLE heaps[256];
-    const DWORD count = GetProcessHeaps(static_cast<DWORD>(std::size(heaps)), heaps);
-    for (DWORD i = 0; i < count && i < std::size(heaps); ++i) {
-        if (HeapLock(heaps[i]) == FALSE) {
-            continue;
-        }
-        PROCESS_HEAP_ENTRY entry{};
-        while (HeapWalk(heaps[i], &entry) != FALSE) {
+    ForEachHeapEntry(
+        [&census](const PROCESS_HEAP_ENTRY& entry) {
             if ((entry.wFlags & PROCESS_HEAP_ENTRY_BUSY) != 0) {
                 census.liveBytes += entry.cbData;
             } else if ((entry.wFlags & PROCESS_HEAP_REGION) != 0) {
                 census.committedBytes += entry.Region.dwCommittedSize;
             }
-        }
-        HeapUnlock(heaps[i]);
-    }
+        },
+        [] {});
     return census;
 }
 

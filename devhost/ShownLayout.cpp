@@ -4,14 +4,10 @@
 #include <cstdlib>
 
 namespace devhost {
-namespace {
 
-// The line offset of a collapsed span's selector.
 size_t SelectorStart(const SequenceSpan& span) {
     return span.offset + span.units - (span.selector >= 0x10000 ? 2 : 1);
 }
-
-} // namespace
 
 std::vector<int> ShownBoundaries(const std::vector<int>& editX,
                                  const std::vector<SequenceSpan>& collapsed) {

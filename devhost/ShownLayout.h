@@ -13,6 +13,10 @@
 
 namespace devhost {
 
+// The offset of a sequence span's selector, in the span's own terms (relative to its line for a
+// collapsed one).
+size_t SelectorStart(const SequenceSpan& span);
+
 // The x of every boundary of a line as shown: editX[i] is where the edit control puts boundary i
 // (before the character at line offset i; editX.back() the end of the line), collapsed the
 // sequences drawn by glyph, their offsets relative to the line. A boundary after a collapsed

@@ -175,18 +175,18 @@ bool MayHoldSequence(const std::wstring& text) {
     return text.find(L'\xDB40') != std::wstring::npos;
 }
 
-// One line's text without its line break, asked of the edit control.
-std::wstring LineTextOf(HWND view, size_t lineStart) {
+// The text of the line at lineIndex, which starts at lineStart, without its line break, asked of
+// the edit control.
+std::wstring LineTextOf(HWND view, size_t lineIndex, size_t lineStart) {
     const auto length =
         static_cast<size_t>(std::max<LRESULT>(CallEdit(view, EM_LINELENGTH, lineStart, 0), 0));
     // EM_GETLINE takes the buffer's size in its first unit; a line shorter than one unit
     // needs room for it all the same.
     std::wstring text(std::max<size_t>(length, 1), L'\0');
     text[0] = static_cast<wchar_t>(std::min<size_t>(length, 0xFFFF));
-    const LRESULT line = CallEdit(view, EM_LINEFROMCHAR, lineStart, 0);
-    const LRESULT copied = length == 0 ? 0
-                                       : CallEdit(view, EM_GETLINE, static_cast<WPARAM>(line),
-                                                  reinterpret_cast<LPARAM>(text.data()));
+    const LRESULT copied =
+        length == 0 ? 0
+                    : CallEdit(view, EM_GETLINE, lineIndex, reinterpret_cast<LPARAM>(text.data()));
     text.resize(std::min(length, static_cast<size_t>(std::max<LRESULT>(copied, 0))));
     return text;
 }
@@ -235,7 +235,7 @@ bool ShownLineOf(HWND view, ViewState& state, size_t lineIndex, ShownLine& line)
         return false;
     }
     line.begin = static_cast<size_t>(begin);
-    line.text = LineTextOf(view, line.begin);
+    line.text = LineTextOf(view, lineIndex, line.begin);
     if (!MayHoldSequence(line.text)) {
         return false;
     }
@@ -294,8 +294,7 @@ LRESULT ShownPosition(HWND view, ViewState& state, size_t offset) {
 // person sees there. A point left or right of the text's rectangle stays (the edit control
 // scrolls on it).
 LPARAM EditPoint(HWND view, ViewState& state, LPARAM shown) {
-    const int x = static_cast<short>(LOWORD(shown));
-    const int y = static_cast<short>(HIWORD(shown));
+    const auto [x, y] = PointOf(shown);
     RECT format{};
     CallEdit(view, EM_GETRECT, 0, reinterpret_cast<LPARAM>(&format));
     if (x < format.left || x >= format.right) {
@@ -366,7 +365,7 @@ void ComposeLine(HDC target, HDC picture, const RECT& format, int height, const 
     SetTextAlign(target, TA_LEFT | TA_TOP | TA_NOUPDATECP);
     for (size_t k = 0; k < line.collapsed.size(); ++k) {
         const SequenceSpan& span = line.collapsed[k];
-        const size_t selector = span.offset + span.units - 2; // an IVS selector is a pair
+        const size_t selector = SelectorStart(span);
         const int x = line.shownX[span.offset];
         const RECT cell{x, top, x + line.editX[selector] - line.editX[span.offset], top + height};
         const size_t offset = line.begin + span.offset;

@@ -55,9 +55,7 @@ bool WaitAnswering(const std::function<bool()>& done, ULONGLONG boundMs = WaitBo
         if (GetTickCount64() > deadline) {
             return false;
         }
-        MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_SENDMESSAGE);
-        MSG message;
-        PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
+        AnswerSentMessages(10);
     }
     return true;
 }
@@ -165,11 +163,9 @@ protected:
     void OpenScene(size_t windows, const std::vector<size_t>& dialogsOn) {
         for (size_t i = 0; i < windows; ++i) {
             m_scene.windows.push_back(WindowWithOpenBar());
-        }
-        m_scene.dialogs.assign(windows, nullptr);
-        for (size_t i = 0; i < windows; ++i) {
             m_scene.dialogReturned.push_back(std::make_shared<std::atomic<bool>>(false));
         }
+        m_scene.dialogs.assign(windows, nullptr);
         for (const size_t index : dialogsOn) {
             HWND main = m_scene.windows[index];
             m_dialogThreads.emplace_back([this, main, returned = m_scene.dialogReturned[index]] {
