@@ -268,8 +268,8 @@ std::vector<int> FillItems(const BarFields& bar, const std::vector<ListItemPlace
     return existingItems;
 }
 
-// Draws the images and gives the list one item per selector, covered ones first when the settings
-// say, each in the state ItemStateOf gives it; then the items of existing are revealed. The
+// Draws the images and gives the list one item per selector, covered ones first when source
+// says, each in the state ItemStateOf gives it; then the items of existing are revealed. The
 // list's notifications find busy set.
 //
 // A list whose items keep their place (images of the same size, labels that need the same icon
@@ -278,17 +278,17 @@ std::vector<int> FillItems(const BarFields& bar, const std::vector<ListItemPlace
 // notification for every item deleted and lay out every item inserted. The list then ends as a
 // list rebuilt from none: no selection mark but the existing item's, at its origin before the
 // reveal. Any other list loses its items and is filled anew.
-void RebuildList(const BarFields& bar, const PluginSettingsRecord& settings, const FontKey& key,
-                 const std::u32string& selectors, const BaseGlyphs& found, std::uint32_t existing) {
+void RebuildList(const BarFields& bar, const ListSource& source, const std::u32string& selectors,
+                 const BaseGlyphs& found, std::uint32_t existing) {
     const GlyphImageFont image =
-        MakeGlyphImageFont(key, settings.FontImageSize, DotsPerInchOf(bar.hwndDialog));
+        MakeGlyphImageFont(source.font, source.imageSize, source.dotsPerInch);
     platform::ScopedImageList images = DrawItemImages(bar, image, selectors, found);
     if (images.Get() == nullptr) {
         EmptyList(bar.hwndList);
         return;
     }
     const std::vector<ListItemPlace> order =
-        OrderListItems(selectors, found.covered, settings.AscendingHasGlyph);
+        OrderListItems(selectors, found.covered, source.coveredFirst);
     std::vector<WideString> labels = LabelsOf(*bar.base, order);
     const int attached = AttachImages(bar.hwndList, std::move(images), image.side, labels);
     const platform::ScopedFlag busy(*bar.busy);
@@ -401,7 +401,7 @@ void RefreshFromCopies(const BarFields& bar, bool force) {
     if (bar.shown != nullptr) {
         *bar.shown = ListSource{};
     }
-    RebuildList(bar, settings, source.font, selectors, found, existing);
+    RebuildList(bar, source, selectors, found, existing);
     if (bar.shown != nullptr && SendMessageW(bar.hwndList, LVM_GETITEMCOUNT, 0, 0) > 0) {
         *bar.shown = source;
     }
