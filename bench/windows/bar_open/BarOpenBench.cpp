@@ -11,6 +11,8 @@
 #include "bench/windows/support/BenchClock.h"
 #include "bench/windows/support/EmptyDialog.h"
 #include "bench/windows/support/MessageTimeline.h"
+#include "bench/windows/support/WinePaths.h"
+#include "custombar/BarDialogParts.h"
 #include "database/IvdSequenceTable.h"
 #include "devhost/HostTestApi.h"
 #include "host/HostMessages.h"
@@ -33,30 +35,17 @@ using glyphwell::bench::Median;
 using glyphwell::bench::MessageTimeline;
 using glyphwell::bench::Milliseconds;
 using glyphwell::bench::TimedMessage;
+using glyphwell::bench::WinePath;
 
 constexpr int Runs = 7;
 constexpr int BreakdownRuns = 5;
 
-// A path of the build as Wine sees it.
-std::wstring WinePath(const char* unixPath) {
-    std::wstring path = L"Z:";
-    for (const char* c = unixPath; *c != '\0'; ++c) {
-        path += *c == '/' ? L'\\' : static_cast<wchar_t>(static_cast<unsigned char>(*c));
-    }
-    return path;
-}
-
 // The host's own share: docking a bare window as a bar, which makes the host lay out its main
 // window and text view anew, as it does for the plug-in's dialog.
 double DockBareWindow(devhost::Host& host, HWND main) {
-    struct {
-        uint64_t size = 40;
-        HWND container = nullptr;
-        HWND dialog = nullptr;
-        const wchar_t* title = L"bare";
-        int32_t side = 2;
-        uint32_t zero = 0;
-    } info;
+    glyphwell::CustomBarOpenInfo info;
+    info.title = L"bare";
+    info.side = 2;
     info.dialog = CreateWindowExW(0, L"STATIC", L"", WS_CHILD, 0, 0, 100, 100, main, nullptr,
                                   GetModuleHandleW(nullptr), nullptr);
     LRESULT id = 0;
@@ -70,37 +59,21 @@ double DockBareWindow(devhost::Host& host, HWND main) {
     return elapsed;
 }
 
-// The list's set-up that every opening asks of the list view: its one column and its check boxes
-// and info tips. Under Wine the column makes the list create its header window, and the check
-// boxes make it draw its state images.
-void SetUpListAsTheBarDoes(HWND dialog) {
-    HWND list = GetDlgItem(dialog, IDC_VARIANT_LIST);
-    LVCOLUMNW column{};
-    column.mask = LVCF_FMT;
-    column.fmt = LVCFMT_IMAGE | LVCFMT_CENTER;
-    SendMessageW(list, LVM_INSERTCOLUMNW, 0, reinterpret_cast<LPARAM>(&column));
-    const LRESULT style = SendMessageW(list, LVM_GETEXTENDEDLISTVIEWSTYLE, 0, 0);
-    SendMessageW(list, LVM_SETEXTENDEDLISTVIEWSTYLE, 0, style | LVS_EX_CHECKBOXES | LVS_EX_INFOTIP);
-}
-
 // The system's and the host's share of an opening: dialog 124 of the plug-in's module created
 // with an empty procedure, docked by the host and shown, as the bar's opening does with it. With
 // listSetUp, the list is also given its column and check boxes before the docking.
 double CreateAndDockEmptyDialog(devhost::Host& host, HWND main, HMODULE plugin,
                                 bool listSetUp = false) {
-    struct {
-        uint64_t size = 40;
-        HWND container = nullptr;
-        HWND dialog = nullptr;
-        const wchar_t* title = L"empty";
-        int32_t side = 2;
-        uint32_t zero = 0;
-    } info;
+    glyphwell::CustomBarOpenInfo info;
+    info.title = L"empty";
+    info.side = 2;
     LRESULT id = 0;
     const double elapsed = Milliseconds([&] {
         info.dialog = glyphwell::bench::CreateEmptyDialog(plugin, IDD_CUSTOM_BAR, main);
         if (listSetUp && info.dialog != nullptr) {
-            SetUpListAsTheBarDoes(info.dialog);
+            // As every opening sets it up: under Wine the column makes the list create its header
+            // window, and the check boxes make it draw its state images.
+            glyphwell::PrepareVariantList(GetDlgItem(info.dialog, IDC_VARIANT_LIST));
         }
         id = SendMessageW(main, glyphwell::HOSTMSG_OPEN_CUSTOM_BAR, 0,
                           reinterpret_cast<LPARAM>(&info));

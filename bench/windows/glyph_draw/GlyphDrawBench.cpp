@@ -10,20 +10,12 @@
 #include "platform/ScopeGuards.h"
 #include "variants/GlyphImages.h"
 
-#include <algorithm>
 #include <cstdio>
 #include <vector>
 
 using namespace glyphwell;
 
-namespace {
-
-double Median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
-} // namespace
+using bench::Median;
 
 int main() {
     bench::VariantBench fixture;

@@ -10,14 +10,6 @@
 
 namespace glyphwell::bench {
 
-std::wstring WinePath(const std::string& unixPath) {
-    std::wstring path = L"Z:";
-    for (const char c : unixPath) {
-        path.push_back(c == '/' ? L'\\' : static_cast<wchar_t>(static_cast<unsigned char>(c)));
-    }
-    return path;
-}
-
 std::wstring SharedFile(const char* relative) {
     return WinePath(std::string(GLYPHWELL_SHARED_DIR) + "/" + relative);
 }

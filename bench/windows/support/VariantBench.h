@@ -3,6 +3,7 @@
 #pragma once
 
 #include "bench/windows/support/BenchClock.h"
+#include "bench/windows/support/WinePaths.h"
 #include "devhost/HostTestApi.h"
 #include "variants/FontCoverageCache.h"
 #include "variants/VariantBarOperations.h"
@@ -41,8 +42,7 @@ private:
     variants::ListSource m_shown;
 };
 
-// Windows path of a Unix path under Wine's drive Z:.
-std::wstring WinePath(const std::string& unixPath);
+// The Windows path of a file of the shared data (WinePath).
 std::wstring SharedFile(const char* relative);
 
 // The refresh's selector list for base: 0 for the base alone, then the registered selectors.
