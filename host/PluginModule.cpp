@@ -19,9 +19,11 @@ void SetPluginModule(HINSTANCE module) noexcept {
 bool GetPluginModulePath(std::wstring& path) {
     path.clear();
     HINSTANCE module = GetPluginModule();
-    if (module == nullptr) {
-        return false;
-    }
+    return module != nullptr && GetModulePath(module, path);
+}
+
+bool GetModulePath(HINSTANCE module, std::wstring& path) {
+    path.clear();
     // A path that fills the buffer to its end may have been cut off: the call reports truncation
     // only that way, so the buffer grows until the answer is shorter than it. Paths end at 32767
     // characters.

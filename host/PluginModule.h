@@ -11,8 +11,11 @@ namespace glyphwell {
 HINSTANCE GetPluginModule() noexcept;
 void SetPluginModule(HINSTANCE module) noexcept;
 
-// The module's full path, however long it is. False when there is no module or the system cannot
-// tell its path.
+// The full path of module (null: the process's program), however long it is. False when the system
+// cannot tell it.
+[[nodiscard]] bool GetModulePath(HINSTANCE module, std::wstring& path);
+
+// The same for the plug-in's module; false also when there is no module.
 [[nodiscard]] bool GetPluginModulePath(std::wstring& path);
 
 } // namespace glyphwell

@@ -1,5 +1,6 @@
 #include "portable/FileContents.h"
 
+#include "portable/FileHandle_win.h"
 #include "portable/LongPath.h"
 #include "portable/Utf8.h"
 
@@ -15,24 +16,6 @@
 namespace glyphwell {
 
 namespace {
-
-class FileHandle {
-public:
-    explicit FileHandle(HANDLE handle) noexcept : m_handle(handle) {}
-    ~FileHandle() {
-        if (IsOpen()) {
-            ::CloseHandle(m_handle);
-        }
-    }
-    FileHandle(const FileHandle&) = delete;
-    FileHandle& operator=(const FileHandle&) = delete;
-
-    [[nodiscard]] bool IsOpen() const noexcept { return m_handle != INVALID_HANDLE_VALUE; }
-    [[nodiscard]] HANDLE Get() const noexcept { return m_handle; }
-
-private:
-    HANDLE m_handle;
-};
 
 constexpr std::size_t kMinimumChunk = 64 * 1024;
 constexpr DWORD kLargestRead = 1u << 30;

@@ -1,5 +1,7 @@
 #include "portable/FileStamps.h"
 
+#include "portable/FileHandle_win.h"
+
 #include <windows.h>
 
 #include <cstddef>
@@ -17,31 +19,15 @@ std::uint64_t TimeOf(const LARGE_INTEGER& time) {
     return static_cast<std::uint64_t>(time.QuadPart);
 }
 
-class DirectoryHandle {
-public:
-    explicit DirectoryHandle(const WideString& path)
-        : m_handle(CreateFileW(path.c_str(), FILE_LIST_DIRECTORY,
-                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                               OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr)) {}
-    ~DirectoryHandle() {
-        if (m_handle != INVALID_HANDLE_VALUE) {
-            CloseHandle(m_handle);
-        }
-    }
-    DirectoryHandle(const DirectoryHandle&) = delete;
-    DirectoryHandle& operator=(const DirectoryHandle&) = delete;
-    [[nodiscard]] HANDLE Get() const noexcept { return m_handle; }
-
-private:
-    HANDLE m_handle;
-};
-
 // The folder's files with their ids, read in batches through one handle of the folder; false
 // when the system cannot list it so (the caller then lists it without the ids).
 bool ListWithIds(const WideString& folderPath, std::map<WideString, FileStamp>& files) {
-    const DirectoryHandle folder(folderPath);
+    const FileHandle folder(CreateFileW(folderPath.c_str(), FILE_LIST_DIRECTORY,
+                                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                        nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS,
+                                        nullptr));
     BY_HANDLE_FILE_INFORMATION about{};
-    if (folder.Get() == INVALID_HANDLE_VALUE || !GetFileInformationByHandle(folder.Get(), &about)) {
+    if (!folder.IsOpen() || !GetFileInformationByHandle(folder.Get(), &about)) {
         return false;
     }
     // Aligned for the records, which the system places at 8-byte boundaries.

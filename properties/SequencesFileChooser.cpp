@@ -1,5 +1,6 @@
 #include "properties/SequencesFileChooser.h"
 
+#include "host/PluginModule.h"
 #include "properties/FileOpenDialog.h"
 
 #include <shlwapi.h>
@@ -21,12 +22,11 @@ constexpr COMDLG_FILTERSPEC ChooserFilters[] = {
     {L"すべてのファイル (*.*)", L"*.*"},
 };
 
+// The path of module; empty when the system cannot tell it.
 std::wstring ModulePath(HINSTANCE module) {
-    std::vector<wchar_t> buffer(ChooserPathCapacity, L'\0');
-    const DWORD length =
-        GetModuleFileNameW(module, buffer.data(), static_cast<DWORD>(buffer.size()));
-    return length == 0 || length >= buffer.size() ? std::wstring()
-                                                  : std::wstring(buffer.data(), length);
+    std::wstring path;
+    (void)GetModulePath(module, path);
+    return path;
 }
 
 // The path without its last element, as PathRemoveFileSpecW cuts it.
