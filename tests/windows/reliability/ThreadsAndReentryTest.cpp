@@ -35,29 +35,29 @@ constexpr ULONGLONG WaitBoundMs = 20000;
 const std::vector<std::string> KuzuVariants = {"845B E0100; Adobe-Japan1; CID+1481",
                                                "845B E0101; Adobe-Japan1; CID+7652"};
 
-// Waits, polling, until done() holds or the bound passes; the answer of the last look.
-bool WaitUntil(const std::function<bool()>& done, ULONGLONG boundMs = WaitBoundMs) {
+// Waits until done() holds or the bound passes, taking step between looks; the answer of the last
+// look.
+bool WaitStepping(const std::function<bool()>& done, ULONGLONG boundMs,
+                  const std::function<void()>& step) {
     const ULONGLONG deadline = GetTickCount64() + boundMs;
     while (!done()) {
         if (GetTickCount64() > deadline) {
             return false;
         }
-        Sleep(10);
+        step();
     }
     return true;
+}
+
+// Waits, polling, until done() holds or the bound passes.
+bool WaitUntil(const std::function<bool()>& done, ULONGLONG boundMs = WaitBoundMs) {
+    return WaitStepping(done, boundMs, [] { Sleep(10); });
 }
 
 // As WaitUntil, answering meanwhile what other threads send to this one's windows: for a wait on
 // a window's thread inside a host message, which another thread's work may send to.
 bool WaitAnswering(const std::function<bool()>& done, ULONGLONG boundMs = WaitBoundMs) {
-    const ULONGLONG deadline = GetTickCount64() + boundMs;
-    while (!done()) {
-        if (GetTickCount64() > deadline) {
-            return false;
-        }
-        AnswerSentMessages(10);
-    }
-    return true;
+    return WaitStepping(done, boundMs, [] { AnswerSentMessages(10); });
 }
 
 size_t CountEvents(const std::vector<LoggedEvent>& events, UINT bit) {
